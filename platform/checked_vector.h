@@ -1,0 +1,40 @@
+// A fixed-length vector whose every index is tested, in every build: an index outside
+// 0..length-1 is a programmer's mistake, reported on standard error, and ends the process
+// with status 1 at once rather than reading or writing memory that is not the vector's.
+#pragma once
+
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+template <typename T>
+class checkedvector {
+ public:
+  checkedvector() = default;
+  // n elements; their values are unspecified until assigned (here: value-initialised).
+  explicit checkedvector(int n) : items_(Size(n)) {}
+  checkedvector(int n, const T& value) : items_(Size(n), value) {}
+
+  int length() const { return static_cast<int>(items_.size()); }
+
+  T& operator[](int k) {
+    Check(k);
+    return items_[static_cast<std::size_t>(k)];
+  }
+  const T& operator[](int k) const {
+    Check(k);
+    return items_[static_cast<std::size_t>(k)];
+  }
+
+ private:
+  static std::size_t Size(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+  void Check(int k) const {
+    if (k < 0 || k >= length()) {
+      std::cerr << "Illegal vector index: " << k << " max index = " << length() - 1 << '\n';
+      std::exit(1);
+    }
+  }
+
+  std::vector<T> items_;
+};

@@ -1,0 +1,32 @@
+// The narrow seam between the window kit and whatever shows its picture: the SDL window on a
+// desktop, or the headless display of the tests. A backend only shows regions of a finished
+// picture and hands over the window system's messages one at a time; it never draws.
+#pragma once
+
+#include <string>
+
+#include "picture.h"
+#include "window.h"
+
+// One message from the window system, reduced to what the kit acts on.
+struct DisplayEvent {
+  enum Kind {
+    NOTHING,   // no message was pending
+    RELEASE,   // a mouse button was released: `click` holds it
+    EXPOSED,   // the window's picture was lost (uncovered, restored): show it all again
+    CLOSE,     // the user asked the window system to close the window
+    OTHER,     // a message that needed no action from the kit
+  };
+  Kind kind = NOTHING;
+  Click click;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void SetTitle(const std::string& title) = 0;
+  // Copies `area` of `picture` (the window-sized screen picture) to the visible window.
+  virtual void Show(const Picture& picture, const Rect& area) = 0;
+  // Takes at most one pending message from the window system. Never waits.
+  virtual DisplayEvent Poll() = 0;
+};

@@ -1,0 +1,43 @@
+// A display with no window system behind it, for tests: it keeps a copy of everything shown,
+// counts the updates, and delivers messages that the test queues, one per poll, in order.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "display.h"
+
+class HeadlessDisplay : public Display {
+ public:
+  HeadlessDisplay(int width, int height);
+
+  void SetTitle(const std::string& title) override { title_ = title; }
+  void Show(const Picture& picture, const Rect& area) override;
+  DisplayEvent Poll() override;
+
+  // Queue messages as the window system would deliver them.
+  void QueueRelease(clicktype button, int x, int y);
+  void QueueExpose() { pending_.push_back({DisplayEvent::EXPOSED, {}}); }
+  void QueueClose() { pending_.push_back({DisplayEvent::CLOSE, {}}); }
+  int PendingMessages() const { return static_cast<int>(pending_.size()); }
+
+  // Called after every Show with the number of shows so far: lets a test act at a given moment
+  // of a run (queue a click after generation g, or throw to leave an endless loop).
+  void OnShow(std::function<void(int shows)> hook) { onShow_ = std::move(hook); }
+
+  const std::string& Title() const { return title_; }
+  const Picture& Shown() const { return shown_; }   // what a viewer would see
+  int Shows() const { return shows_; }
+  const Rect& LastShownArea() const { return lastArea_; }
+  int Polls() const { return polls_; }
+
+ private:
+  std::string title_;
+  Picture shown_;
+  int shows_ = 0;
+  int polls_ = 0;
+  Rect lastArea_;
+  std::deque<DisplayEvent> pending_;
+  std::function<void(int)> onShow_;
+};

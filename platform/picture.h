@@ -1,0 +1,81 @@
+// A software picture and the raster primitives that paint it. Every primitive writes through
+// one clipping setter, so nothing drawn off the picture can crash, and the pixel semantics of
+// the whole kit live in this file and picture.cpp. Knows nothing of windows or displays.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// 0x00RRGGBB: the layout of SDL's RGB888 (XRGB8888), so rows copy to the screen unconverted.
+using Pixel = std::uint32_t;
+
+constexpr Pixel MakePixel(unsigned red, unsigned green, unsigned blue) {
+  return (Pixel{red & 0xFFu} << 16) | (Pixel{green & 0xFFu} << 8) | Pixel{blue & 0xFFu};
+}
+constexpr unsigned RedOf(Pixel p) { return (p >> 16) & 0xFFu; }
+constexpr unsigned GreenOf(Pixel p) { return (p >> 8) & 0xFFu; }
+constexpr unsigned BlueOf(Pixel p) { return p & 0xFFu; }
+
+// x, y: top-left corner; w, h: size. Empty when w or h is not positive.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+
+  bool Empty() const { return w <= 0 || h <= 0; }
+  int Right() const { return x + w; }   // one past the last column
+  int Bottom() const { return y + h; }  // one past the last row
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+Rect Union(const Rect& a, const Rect& b);
+Rect Intersect(const Rect& a, const Rect& b);
+
+class Picture {
+ public:
+  Picture() = default;
+  Picture(int width, int height, Pixel fill);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
+  bool Contains(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
+
+  // The one pixel setter: points outside the picture are ignored.
+  void Set(int x, int y, Pixel p) {
+    if (Contains(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
+  }
+  // Outside the picture: 0 (black).
+  Pixel Get(int x, int y) const {
+    return Contains(x, y) ? pixels_[static_cast<std::size_t>(y) * width_ + x] : 0;
+  }
+  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Pixel> pixels_;
+};
+
+// Each primitive returns the area it may have changed, clipped to the picture.
+
+// Paints the half-open area (clipped).
+Rect FillArea(Picture& pic, const Rect& area, Pixel p);
+// The rectangle x1..x2-1 by y1..y2-1 (corners in either order): its outermost one-pixel ring in
+// `outline`, and when `fill` is set the rest in *fill.
+Rect PaintRectangle(Picture& pic, int x1, int y1, int x2, int y2, Pixel outline, const Pixel* fill);
+// Bresenham line, both end points included.
+Rect PaintLine(Picture& pic, int x1, int y1, int x2, int y2, Pixel p);
+// The triangle through three points, either winding: when `fill` is set, every pixel whose
+// centre lies inside or on the triangle in *fill, then the three edges in `outline`.
+Rect PaintTriangle(Picture& pic, int x1, int y1, int x2, int y2, int x3, int y3, Pixel outline,
+                   const Pixel* fill);
+// An 8-bit coverage mask (row-major, `pitch` bytes a row) blended in `ink` with its top-left
+// corner at (x, y): coverage 255 paints ink, 0 leaves the pixel as it was.
+Rect BlendMask(Picture& pic, int x, int y, const std::uint8_t* mask, int width, int height,
+               int pitch, Pixel ink);

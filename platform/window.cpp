@@ -1,0 +1,253 @@
+#include "window.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "display.h"
+#include "font.h"
+#include "sdl_display.h"
+
+namespace {
+
+// How many cheap drawing calls pass between two messages taken from the window system: often
+// enough to keep a long drawing stretch responsive, rarely enough that a run of half a million
+// pixels does not pay for polling (one poll costs about as much as a thousand pixel calls).
+constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;
+
+// FlushMouseQueue reads the window system dry, but never for ever.
+constexpr int MAX_MESSAGES_PER_FLUSH = 100000;
+
+// Status when no window can be opened.
+constexpr int NO_WINDOW_STATUS = 1;
+// Status when the window's close control is used: the same as the program's own end.
+constexpr int CLOSED_STATUS = 1;
+
+Pixel ToPixel(const color& c) { return MakePixel(c.ucRed, c.ucGreen, c.ucBlue); }
+
+color ToColor(Pixel p) {
+  return {static_cast<unsigned char>(RedOf(p)), static_cast<unsigned char>(GreenOf(p)),
+          static_cast<unsigned char>(BlueOf(p))};
+}
+
+Pixel FractionsToPixel(double red, double green, double blue) {
+  return MakePixel(FractionToByte(red), FractionToByte(green), FractionToByte(blue));
+}
+
+}  // namespace
+
+void Pause(unsigned long milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+unsigned char FractionToByte(double fraction) {
+  if (!(fraction > 0.0)) return 0;  // also NaN
+  if (fraction >= 1.0) return 255;
+  return static_cast<unsigned char>(fraction * 255.0);
+}
+
+window::window(int width, int height, int x, int y)
+    : fonts_(std::make_unique<FontCache>()),
+      width_(width),
+      height_(height),
+      screen_(width, height, ToPixel(WHITE)) {
+  std::string error;
+  display_ = OpenSdlDisplay(width, height, x, y, error);
+  if (!display_) {
+    std::cerr << "cannot open a " << width << " x " << height << " window: " << error << '\n';
+    std::exit(NO_WINDOW_STATUS);
+  }
+  ShowScreen(screen_.Bounds());
+}
+
+window::window(std::unique_ptr<Display> display, int width, int height)
+    : display_(std::move(display)),
+      fonts_(std::make_unique<FontCache>()),
+      width_(width),
+      height_(height),
+      screen_(width, height, ToPixel(WHITE)) {
+  ShowScreen(screen_.Bounds());
+}
+
+window::~window() = default;
+
+void window::ChangeTitle(const std::string& title) {
+  HandleOneMessage();
+  display_->SetTitle(title);
+}
+
+bool window::SetBuffering(bool on) {
+  HandleOneMessage();
+  const bool previous = buffering_;
+  if (on && !buffering_) {
+    offscreen_ = Picture(width_, height_, ToPixel(WHITE));
+    dirty_ = {};
+  } else if (!on && buffering_) {
+    offscreen_ = Picture();
+    dirty_ = {};
+  }
+  buffering_ = on;
+  return previous;
+}
+
+void window::UpdateBuffer() {
+  HandleOneMessage();
+  if (!buffering_ || dirty_.Empty()) return;
+  for (int y = dirty_.y; y < dirty_.Bottom(); ++y) {
+    std::copy(offscreen_.Row(y) + dirty_.x, offscreen_.Row(y) + dirty_.Right(),
+              screen_.Row(y) + dirty_.x);
+  }
+  ShowScreen(dirty_);
+  dirty_ = {};
+}
+
+clicktype window::GetMouseClick(int& x, int& y) {
+  HandleOneMessage();
+  if (clicks_.empty()) {
+    x = -1;
+    y = -1;
+    return NO_CLICK;
+  }
+  const Click click = clicks_.front();
+  clicks_.pop_front();
+  x = click.x;
+  y = click.y;
+  return click.type;
+}
+
+void window::FlushMouseQueue() {
+  for (int i = 0; i < MAX_MESSAGES_PER_FLUSH; ++i) {
+    const DisplayEvent event = display_->Poll();
+    if (event.kind == DisplayEvent::NOTHING) break;
+    if (event.kind == DisplayEvent::EXPOSED) ShowScreen(screen_.Bounds());
+    if (event.kind == DisplayEvent::CLOSE) std::exit(CLOSED_STATUS);
+  }
+  clicks_.clear();
+}
+
+color window::SetPen(const color& c, int width) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(pen_);
+  pen_ = ToPixel(c);
+  penWidth_ = width;
+  return previous;
+}
+
+color window::SetPen(double red, double green, double blue, int width) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(pen_);
+  pen_ = FractionsToPixel(red, green, blue);
+  penWidth_ = width;
+  return previous;
+}
+
+color window::SetBrush(const color& c) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(brush_);
+  brush_ = ToPixel(c);
+  return previous;
+}
+
+color window::SetBrush(double red, double green, double blue) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(brush_);
+  brush_ = FractionsToPixel(red, green, blue);
+  return previous;
+}
+
+void window::SetFont(int size, int style, fontfamily family, const std::string& name) {
+  HandleMessageNowAndThen();
+  std::string error;
+  if (!fonts_->Select(size, style, family, name, error)) ReportFatal(error);
+}
+
+void window::DrawRectangle(int x1, int y1, int x2, int y2, drawstyle style, int cornerWidth,
+                           int cornerHeight) {
+  HandleMessageNowAndThen();
+  if (style == NONE) return;
+  if (style != FILLED && style != FRAME) {
+    ReportFatal("rectangle style " + std::to_string(style) + " is not supported");
+    return;
+  }
+  if (cornerWidth != 0 || cornerHeight != 0) {
+    ReportFatal("rectangles with rounded corners are not supported");
+    return;
+  }
+  Touched(PaintRectangle(Target(), x1, y1, x2, y2, pen_, style == FILLED ? &brush_ : nullptr));
+}
+
+void window::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, drawstyle style) {
+  HandleMessageNowAndThen();
+  if (style == NONE) return;
+  if (style != FILLED && style != FRAME) {
+    ReportFatal("triangle style " + std::to_string(style) + " is not supported");
+    return;
+  }
+  Touched(PaintTriangle(Target(), x1, y1, x2, y2, x3, y3, pen_,
+                        style == FILLED ? &brush_ : nullptr));
+}
+
+void window::DrawPixel(int x, int y) {
+  HandleMessageNowAndThen();
+  Picture& target = Target();
+  if (!target.Contains(x, y)) return;
+  target.Set(x, y, pen_);
+  Touched({x, y, 1, 1});
+}
+
+void window::DrawString(int x, int y, const std::string& text) {
+  HandleMessageNowAndThen();
+  TextMask mask;
+  std::string error;
+  if (!fonts_->Render(text, mask, error)) {
+    ReportFatal(error);
+    return;
+  }
+  Touched(BlendMask(Target(), x, y, mask.coverage.data(), mask.width, mask.height, mask.width,
+                    pen_));
+}
+
+void window::DrawInteger(int x, int y, long number) { DrawString(x, y, std::to_string(number)); }
+
+void window::Touched(const Rect& area) {
+  if (area.Empty()) return;
+  if (buffering_) {
+    dirty_ = Union(dirty_, area);
+  } else {
+    ShowScreen(area);
+  }
+}
+
+void window::HandleOneMessage() {
+  const DisplayEvent event = display_->Poll();
+  switch (event.kind) {
+    case DisplayEvent::RELEASE:
+      clicks_.push_back(event.click);
+      break;
+    case DisplayEvent::EXPOSED:
+      ShowScreen(screen_.Bounds());
+      break;
+    case DisplayEvent::CLOSE:
+      std::exit(CLOSED_STATUS);
+    case DisplayEvent::NOTHING:
+    case DisplayEvent::OTHER:
+      break;
+  }
+}
+
+void window::HandleMessageNowAndThen() {
+  if (--callsUntilMessage_ > 0) return;
+  callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
+  HandleOneMessage();
+}
+
+void window::ShowScreen(const Rect& area) { display_->Show(screen_, area); }
+
+void window::ReportFatal(const std::string& what) {
+  if (!reported_.insert(what).second) return;  // each distinct failure once
+  std::printf("Fatal Error: %s\n", what.c_str());
+  std::fflush(stdout);
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything that building, running and testing Kaprenia needs.
+# Safe to run again: apt-get only acts when something is missing. Needs root or sudo.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake make pkg-config git ca-certificates
+  # the window kit underneath: SDL2, SDL2_ttf (FreeType), fontconfig and a metric-compatible Arial
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
+  xvfb xauth libx11-dev libxtst-dev libpng-dev x11-utils
+  # desktop integration checks
+  desktop-file-utils man-db groff-base
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
