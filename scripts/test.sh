@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the unit tests, the end-to-end tests in a
+# real X server (Xvfb, started and stopped here), and the whole suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer. Warnings are errors in CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+
+# The default Xvfb screen is too small and only 8 bits deep for the 1003 x 700 window.
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+
+for preset in debug asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" >/dev/null
+  cmake --build --preset "$preset"
+  echo "== $preset tests"
+  "${xvfb[@]}" ctest --preset "$preset"
+done
