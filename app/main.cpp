@@ -1,11 +1,29 @@
+// Kaprenia draws one-dimensional totalistic cellular automata in a window worked by the mouse.
+// Start reading at event_loop.cpp: main only owns the state and loops over RunPass, which turns
+// each click into an action. A GO or ReDraw click runs MakeFigure (automaton/figure.cpp), which
+// draws a figure row by row and polls for BACK; the boxes are painted by panels/panels.cpp, and
+// buttons.cpp alone knows where they are. All drawing goes through the window kit in platform/.
+// The loop never ends by itself: EXIT ends the process with status 1.
+#include "checked_vector.h"
+#include "event_loop.h"
 #include "window.h"
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 1003;  // one pixel per cell of a row
+constexpr int WINDOW_HEIGHT = 700;  // 500 generations above, the panel area below
+constexpr int WINDOW_X = 0;         // top-left corner of the screen
+constexpr int WINDOW_Y = 0;
+constexpr int START_COLORS = 8;    // colour count shown at start-up
+constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a colour count
+
+}  // namespace
+
 int main() {
-  window w(1003, 700, 0, 0);
-  w.ChangeTitle("Kaprenia :::: by :::: Orvelt");
-  w.SetBuffering(true);
-  w.SetPen(BLACK, 1); w.SetBrush(GRAY);
-  w.DrawRectangle(0, 500, w.GetWidth(), w.GetHeight(), FILLED, 0, 0);
-  w.SetPen(BLUE, 1); w.SetFont(30, 1, BY_NAME, "Arial"); w.DrawString(102, 512, "COLORS:");
-  for (int i = 0; i < 40; ++i) { Pause(50); int x, y; if (w.GetMouseClick(x, y) == LEFT_CLICK) break; w.UpdateBuffer(); }
-  return 0;
+  int colorCount = START_COLORS;
+  int formulaColors = NO_FORMULA_YET;
+  checkedvector<int> formula;
+  window w(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_X, WINDOW_Y);
+  StartUp(w, colorCount);
+  for (;;) RunPass(w, colorCount, formula, formulaColors);
 }

@@ -1,0 +1,94 @@
+// Independent references for the automaton's tests (and app's): the published generator in
+// 64-bit arithmetic with an explicit modulus, integers scaled in floating point, the palette as
+// bytes, and figures computed generation by generation as whole rows, with no buffers swapped.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "picture.h"
+
+class ReferenceGenerator {
+ public:
+  explicit ReferenceGenerator(std::uint64_t seed) : state_(seed % MODULUS) {}
+
+  int Next() {
+    state_ = (state_ * 1103515245u + 12345u) % MODULUS;
+    return static_cast<int>(state_ / 65536 % 32768);
+  }
+  // floor(r * n / 32768) in floating point, exact at these sizes.
+  int Between(int low, int high) {
+    const double r = Next();
+    return low + static_cast<int>(std::floor(r * (high - low + 1) / 32768.0));
+  }
+
+ private:
+  static constexpr std::uint64_t MODULUS = std::uint64_t{1} << 32;
+  std::uint64_t state_;
+};
+
+inline Pixel ReferenceCellPixel(int cell) {
+  static const unsigned char BYTES[8][3] = {
+      {0, 0, 0},   {255, 255, 255}, {255, 0, 0},   {0, 0, 255},
+      {0, 255, 0}, {0, 255, 255},   {255, 255, 0}, {255, 0, 255},
+  };
+  return MakePixel(BYTES[cell][0], BYTES[cell][1], BYTES[cell][2]);
+}
+
+// The edge values that generation g + 1 is computed with.
+enum class Edges {
+  ALTERNATING,    // the first row's own edges when g is even, 1 when g is odd
+  ALWAYS_RANDOM,  // wrong on purpose: the first row's edges every time
+  ALWAYS_ONE,     // wrong on purpose: 1 every time
+};
+
+struct ReferenceFigure {
+  std::vector<int> formula;
+  std::vector<std::vector<int>> generations;  // all 1003 cells of generations 0 .. lastShown
+  ReferenceGenerator generator{1};            // as the run left it
+
+  // The expected colour of (x, y) in the figure area: white where no cell is plotted.
+  Pixel PixelAt(int x, int y) const {
+    if (x > 1000 || y >= static_cast<int>(generations.size())) return MakePixel(255, 255, 255);
+    return ReferenceCellPixel(generations[y][x + 1]);
+  }
+};
+
+// A run seeded with `seed`: the first row, then either a new formula or `given`, then the
+// generations up to lastShown (499 for a full run).
+inline ReferenceFigure ComputeReferenceFigure(unsigned seed, int colors,
+                                              const std::vector<int>* given, int lastShown = 499,
+                                              Edges edges = Edges::ALTERNATING) {
+  ReferenceFigure figure;
+  figure.generator = ReferenceGenerator(seed);
+  std::vector<int> first(1003);
+  for (int& cell : first) cell = figure.generator.Between(0, colors - 1);
+  if (given != nullptr) {
+    figure.formula = *given;
+  } else {
+    figure.formula.resize(static_cast<std::size_t>(3 * colors - 2));
+    for (int& entry : figure.formula) entry = figure.generator.Between(0, colors - 1);
+  }
+  // Each generation is kept with the edge values that the next one is computed with.
+  auto edgesOf = [&](int g) {
+    const bool randomEdges =
+        edges == Edges::ALWAYS_RANDOM || (edges == Edges::ALTERNATING && g % 2 == 0);
+    return randomEdges ? std::pair{first.front(), first.back()} : std::pair{1, 1};
+  };
+  figure.generations.push_back(first);
+  std::tie(figure.generations.back().front(), figure.generations.back().back()) = edgesOf(0);
+  for (int g = 1; g <= lastShown; ++g) {
+    const std::vector<int>& before = figure.generations.back();
+    std::vector<int> after(1003);
+    std::tie(after.front(), after.back()) = edgesOf(g);
+    for (std::size_t x = 1; x + 1 < after.size(); ++x) {
+      after[x] =
+          figure.formula[static_cast<std::size_t>(before[x - 1] + before[x] + before[x + 1])];
+    }
+    figure.generations.push_back(after);
+  }
+  return figure;
+}
