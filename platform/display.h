@@ -11,11 +11,11 @@
 // One message from the window system, reduced to what the kit acts on.
 struct DisplayEvent {
   enum Kind {
-    NOTHING,   // no message was pending
-    RELEASE,   // a mouse button was released: `click` holds it
-    EXPOSED,   // the window's picture was lost (uncovered, restored): show it all again
-    CLOSE,     // the user asked the window system to close the window
-    OTHER,     // a message that needed no action from the kit
+    NOTHING,  // no message was pending
+    RELEASE,  // a mouse button was released: `click` holds it
+    EXPOSED,  // the window's picture was lost (uncovered, restored): show it all again
+    CLOSE,    // the user asked the window system to close the window
+    OTHER,    // a message that needed no action from the kit
   };
   Kind kind = NOTHING;
   Click click;

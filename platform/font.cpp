@@ -1,3 +1,6 @@
+// Fonts for the window kit: fontconfig picks the file for a family name, weight and slant;
+// SDL2_ttf (FreeType) opens it scaled so that the cell is exactly as high as asked, and renders
+// text as 8-bit coverage that the kit blends into its picture.
 #include "font.h"
 
 #include <SDL.h>
@@ -62,11 +65,35 @@ bool FindFace(int style, fontfamily family, const std::string& name, Match& matc
   return true;
 }
 
+// The font is scaled through its resolution, in steps of 1/72 of the cell height, because whole
+// point sizes often jump over the wanted cell: ascent and descent round up separately.
+constexpr int LOWEST_DPI = 1;
+constexpr int HIGHEST_DPI = 4 * 72;  // a face whose cell is a quarter of its em is odd enough
+
+int CellOf(TTF_Font* font) { return TTF_FontAscent(font) - TTF_FontDescent(font); }
+
+// Scales `font` to the largest size whose cell (ascent plus descent) is at most `cellHeight`;
+// the cell grows with the resolution, so a binary search finds it.
+void FitCell(TTF_Font* font, int cellHeight) {
+  int low = LOWEST_DPI;  // fits, or nothing does
+  int high = HIGHEST_DPI;
+  while (low < high) {
+    const int middle = (low + high + 1) / 2;
+    TTF_SetFontSizeDPI(font, cellHeight, static_cast<unsigned>(middle),
+                       static_cast<unsigned>(middle));
+    if (CellOf(font) <= cellHeight) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  TTF_SetFontSizeDPI(font, cellHeight, static_cast<unsigned>(low), static_cast<unsigned>(low));
+}
+
 }  // namespace
 
 struct FontCache::Face {
   TTF_Font* font = nullptr;
-  int cellHeight = 0;
   ~Face() {
     if (font != nullptr) TTF_CloseFont(font);
   }
@@ -119,23 +146,23 @@ bool FontCache::Find(int cellHeight, int style, fontfamily family, const std::st
       error = "cannot open font " + match.file + ": " + TTF_GetError();
       return false;
     }
-    // The largest size whose cell (ascent plus descent) fits the asked height.
-    for (int size = cellHeight; size > 1; --size) {
-      TTF_SetFontSize(face->font, size);
-      if (TTF_FontAscent(face->font) - TTF_FontDescent(face->font) <= cellHeight) break;
-    }
+    FitCell(face->font, cellHeight);
     int ttfStyle = TTF_STYLE_NORMAL;
     if ((style & FONT_BOLD) && !match.bold) ttfStyle |= TTF_STYLE_BOLD;  // synthesise it
     if ((style & FONT_ITALIC) && !match.italic) ttfStyle |= TTF_STYLE_ITALIC;
     if (style & FONT_UNDERLINED) ttfStyle |= TTF_STYLE_UNDERLINE;
     TTF_SetFontStyle(face->font, ttfStyle);
-    face->cellHeight = cellHeight;
     it = faces_.emplace(key, std::move(face)).first;
   }
   selected_ = it->second.get();
   selectedFile_ = match.file;
   requests_.emplace(request, std::make_pair(selected_, match.file));
   return true;
+}
+
+FontMetrics FontCache::SelectedMetrics() const {
+  if (selected_ == nullptr) return {};
+  return {TTF_FontAscent(selected_->font), -TTF_FontDescent(selected_->font)};
 }
 
 bool FontCache::Render(const std::string& text, TextMask& mask, std::string& error) {
@@ -145,7 +172,8 @@ bool FontCache::Render(const std::string& text, TextMask& mask, std::string& err
     return false;
   }
   if (text.empty()) return true;
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(selected_->font, text.c_str(), {255, 255, 255, 255});
+  SDL_Surface* rendered =
+      TTF_RenderUTF8_Blended(selected_->font, text.c_str(), {255, 255, 255, 255});
   if (rendered == nullptr) {
     error = std::string("cannot render text: ") + TTF_GetError();
     return false;
@@ -156,9 +184,10 @@ bool FontCache::Render(const std::string& text, TextMask& mask, std::string& err
     error = std::string("cannot convert rendered text: ") + SDL_GetError();
     return false;
   }
-  // The surface starts at the top of the cell; anything below the cell (a line gap) is dropped.
+  // The surface starts at the top of the cell. A glyph may reach a little below the cell (the
+  // descent is rounded, the outline is not); those pixels are kept, they are the glyph's own.
   mask.width = argb->w;
-  mask.height = std::min(argb->h, selected_->cellHeight);
+  mask.height = argb->h;
   mask.coverage.resize(static_cast<std::size_t>(mask.width) * mask.height);
   SDL_LockSurface(argb);
   for (int y = 0; y < mask.height; ++y) {

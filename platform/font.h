@@ -19,6 +19,13 @@ struct TextMask {
   std::vector<std::uint8_t> coverage;
 };
 
+// Of the selected font, in pixels: the cell is ascent plus descent, the baseline `ascent` rows
+// below its top.
+struct FontMetrics {
+  int ascent = 0;
+  int descent = 0;  // below the baseline, positive
+};
+
 class FontCache {
  public:
   FontCache();
@@ -34,10 +41,12 @@ class FontCache {
 
   // The file of the selected face (for tests and diagnostics); empty when none is selected.
   const std::string& SelectedFile() const { return selectedFile_; }
+  // All zero when none is selected.
+  FontMetrics SelectedMetrics() const;
 
  private:
   struct Face;
-  using Key = std::tuple<std::string, int, int, int>;  // file, face index, cell height, style
+  using Key = std::tuple<std::string, int, int, int>;      // file, face index, cell height, style
   using Request = std::tuple<int, int, int, std::string>;  // cell height, style, family, name
 
   bool Find(int cellHeight, int style, fontfamily family, const std::string& name,

@@ -1,3 +1,4 @@
+// The display of the tests: keeps what it was asked to show and replays queued messages.
 #include "headless_display.h"
 
 #include <algorithm>

@@ -27,7 +27,7 @@ class HeadlessDisplay : public Display {
   void OnShow(std::function<void(int shows)> hook) { onShow_ = std::move(hook); }
 
   const std::string& Title() const { return title_; }
-  const Picture& Shown() const { return shown_; }   // what a viewer would see
+  const Picture& Shown() const { return shown_; }  // what a viewer would see
   int Shows() const { return shows_; }
   const Rect& LastShownArea() const { return lastArea_; }
   int Polls() const { return polls_; }

@@ -1,7 +1,10 @@
+// The raster primitives of the window kit on a plain pixel buffer: areas, rectangles, lines,
+// triangles and coverage masks. Every write is clipped to the picture.
 #include "picture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 Rect Union(const Rect& a, const Rect& b) {
   if (a.Empty()) return b;
@@ -12,11 +15,16 @@ Rect Union(const Rect& a, const Rect& b) {
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
-  const int left = std::max(a.x, b.x);
-  const int top = std::max(a.y, b.y);
-  const Rect r{left, top, std::min(a.Right(), b.Right()) - left,
-               std::min(a.Bottom(), b.Bottom()) - top};
-  return r.Empty() ? Rect{} : r;
+  // In 64 bits: a rectangle near the end of the int range must not wrap round.
+  const long long left = std::max<long long>(a.x, b.x);
+  const long long top = std::max<long long>(a.y, b.y);
+  const long long right =
+      std::min(static_cast<long long>(a.x) + a.w, static_cast<long long>(b.x) + b.w);
+  const long long bottom =
+      std::min(static_cast<long long>(a.y) + a.h, static_cast<long long>(b.y) + b.h);
+  if (right <= left || bottom <= top) return {};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+          static_cast<int>(bottom - top)};
 }
 
 Picture::Picture(int width, int height, Pixel fill)
@@ -35,13 +43,19 @@ Rect FillArea(Picture& pic, const Rect& area, Pixel p) {
 
 Rect PaintRectangle(Picture& pic, int x1, int y1, int x2, int y2, Pixel outline,
                     const Pixel* fill) {
-  const Rect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+  // Corners far outside change nothing on the picture once they are moved to one pixel beyond
+  // its edge (the ring stays off it), and then no difference can overflow.
+  const int left = std::clamp(std::min(x1, x2), -1, pic.Width() + 1);
+  const int right = std::clamp(std::max(x1, x2), -1, pic.Width() + 1);
+  const int top = std::clamp(std::min(y1, y2), -1, pic.Height() + 1);
+  const int bottom = std::clamp(std::max(y1, y2), -1, pic.Height() + 1);
+  const Rect box{left, top, right - left, bottom - top};
   if (box.Empty()) return {};
   if (fill != nullptr) FillArea(pic, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, *fill);
-  FillArea(pic, {box.x, box.y, box.w, 1}, outline);              // top
-  FillArea(pic, {box.x, box.Bottom() - 1, box.w, 1}, outline);   // bottom
-  FillArea(pic, {box.x, box.y, 1, box.h}, outline);              // left
-  FillArea(pic, {box.Right() - 1, box.y, 1, box.h}, outline);    // right
+  FillArea(pic, {box.x, box.y, box.w, 1}, outline);             // top
+  FillArea(pic, {box.x, box.Bottom() - 1, box.w, 1}, outline);  // bottom
+  FillArea(pic, {box.x, box.y, 1, box.h}, outline);             // left
+  FillArea(pic, {box.Right() - 1, box.y, 1, box.h}, outline);   // right
   return Intersect(box, pic.Bounds());
 }
 
@@ -82,6 +96,9 @@ long long EdgeFunction(long long ax, long long ay, long long bx, long long by, l
 
 Rect PaintTriangle(Picture& pic, int x1, int y1, int x2, int y2, int x3, int y3, Pixel outline,
                    const Pixel* fill) {
+  for (int v : {x1, y1, x2, y2, x3, y3}) {
+    if (!TriangleCoordinateOk(v)) return {};
+  }
   const int left = std::min({x1, x2, x3});
   const int top = std::min({y1, y2, y3});
   const Rect bounds{left, top, std::max({x1, x2, x3}) - left + 1, std::max({y1, y2, y3}) - top + 1};
@@ -117,7 +134,9 @@ Rect BlendMask(Picture& pic, int x, int y, const std::uint8_t* mask, int width, 
       const unsigned a = coverage[px - x];
       if (a == 0) continue;
       const Pixel old = row[px];
-      auto mix = [a](unsigned from, unsigned to) { return (from * (255 - a) + to * a + 127) / 255; };
+      auto mix = [a](unsigned from, unsigned to) {
+        return (from * (255 - a) + to * a + 127) / 255;
+      };
       row[px] = MakePixel(mix(RedOf(old), RedOf(ink)), mix(GreenOf(old), GreenOf(ink)),
                           mix(BlueOf(old), BlueOf(ink)));
     }

@@ -71,8 +71,16 @@ Rect FillArea(Picture& pic, const Rect& area, Pixel p);
 Rect PaintRectangle(Picture& pic, int x1, int y1, int x2, int y2, Pixel outline, const Pixel* fill);
 // Bresenham line, both end points included.
 Rect PaintLine(Picture& pic, int x1, int y1, int x2, int y2, Pixel p);
+// Triangle corners further from the origin than this are not drawn: the edge walk would take
+// seconds, and the edge arithmetic would leave 64 bits.
+inline constexpr int MAX_TRIANGLE_COORDINATE = 1 << 24;
+constexpr bool TriangleCoordinateOk(int v) {
+  return v >= -MAX_TRIANGLE_COORDINATE && v <= MAX_TRIANGLE_COORDINATE;
+}
+
 // The triangle through three points, either winding: when `fill` is set, every pixel whose
-// centre lies inside or on the triangle in *fill, then the three edges in `outline`.
+// centre lies inside or on the triangle in *fill, then the three edges in `outline`. Paints
+// nothing when a coordinate is out of range (TriangleCoordinateOk).
 Rect PaintTriangle(Picture& pic, int x1, int y1, int x2, int y2, int x3, int y3, Pixel outline,
                    const Pixel* fill);
 // An 8-bit coverage mask (row-major, `pitch` bytes a row) blended in `ink` with its top-left

@@ -1,9 +1,13 @@
+// The window kit's calls: pen, brush and font state, the off-screen picture and its changed
+// region, the click queue, and the message handling that feeds it. Pixels are painted by
+// picture.cpp, text by font.cpp; the display backend only shows regions and hands over messages.
 #include "window.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <thread>
 
@@ -20,6 +24,14 @@ constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;
 
 // FlushMouseQueue reads the window system dry, but never for ever.
 constexpr int MAX_MESSAGES_PER_FLUSH = 100000;
+
+// The font of text drawn before any SetFont.
+constexpr int DEFAULT_FONT_SIZE = 16;              // cell height in pixels
+constexpr int DEFAULT_FONT_STYLE = 0;              // regular
+constexpr fontfamily DEFAULT_FONT_FAMILY = SWISS;  // a sans-serif face
+
+// The kind under which every failure to get a font is told, once.
+constexpr const char* FONT_FAILURE = "font";
 
 // Status when no window can be opened.
 constexpr int NO_WINDOW_STATUS = 1;
@@ -83,8 +95,10 @@ bool window::SetBuffering(bool on) {
   HandleOneMessage();
   const bool previous = buffering_;
   if (on && !buffering_) {
+    // The screen may show anything drawn before; the first update must show all of the new
+    // white picture, not only what is drawn on it.
     offscreen_ = Picture(width_, height_, ToPixel(WHITE));
-    dirty_ = {};
+    dirty_ = offscreen_.Bounds();
   } else if (!on && buffering_) {
     offscreen_ = Picture();
     dirty_ = {};
@@ -160,8 +174,9 @@ color window::SetBrush(double red, double green, double blue) {
 
 void window::SetFont(int size, int style, fontfamily family, const std::string& name) {
   HandleMessageNowAndThen();
+  fontAsked_ = true;
   std::string error;
-  if (!fonts_->Select(size, style, family, name, error)) ReportFatal(error);
+  if (!fonts_->Select(size, style, family, name, error)) ReportFatal(FONT_FAILURE, error);
 }
 
 void window::DrawRectangle(int x1, int y1, int x2, int y2, drawstyle style, int cornerWidth,
@@ -169,11 +184,13 @@ void window::DrawRectangle(int x1, int y1, int x2, int y2, drawstyle style, int 
   HandleMessageNowAndThen();
   if (style == NONE) return;
   if (style != FILLED && style != FRAME) {
-    ReportFatal("rectangle style " + std::to_string(style) + " is not supported");
+    const std::string what = "rectangle style " + std::to_string(style) + " is not supported";
+    ReportFatal(what, what);
     return;
   }
   if (cornerWidth != 0 || cornerHeight != 0) {
-    ReportFatal("rectangles with rounded corners are not supported");
+    const std::string what = "rectangles with rounded corners are not supported";
+    ReportFatal(what, what);
     return;
   }
   Touched(PaintRectangle(Target(), x1, y1, x2, y2, pen_, style == FILLED ? &brush_ : nullptr));
@@ -183,11 +200,20 @@ void window::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, drawst
   HandleMessageNowAndThen();
   if (style == NONE) return;
   if (style != FILLED && style != FRAME) {
-    ReportFatal("triangle style " + std::to_string(style) + " is not supported");
+    const std::string what = "triangle style " + std::to_string(style) + " is not supported";
+    ReportFatal(what, what);
     return;
   }
-  Touched(PaintTriangle(Target(), x1, y1, x2, y2, x3, y3, pen_,
-                        style == FILLED ? &brush_ : nullptr));
+  for (int v : {x1, y1, x2, y2, x3, y3}) {
+    if (!TriangleCoordinateOk(v)) {
+      const std::string what =
+          "triangle corners beyond " + std::to_string(MAX_TRIANGLE_COORDINATE) + " are not drawn";
+      ReportFatal(what, what);
+      return;
+    }
+  }
+  Touched(
+      PaintTriangle(Target(), x1, y1, x2, y2, x3, y3, pen_, style == FILLED ? &brush_ : nullptr));
 }
 
 void window::DrawPixel(int x, int y) {
@@ -200,14 +226,16 @@ void window::DrawPixel(int x, int y) {
 
 void window::DrawString(int x, int y, const std::string& text) {
   HandleMessageNowAndThen();
+  if (!fontAsked_) SetFont(DEFAULT_FONT_SIZE, DEFAULT_FONT_STYLE, DEFAULT_FONT_FAMILY);
   TextMask mask;
   std::string error;
   if (!fonts_->Render(text, mask, error)) {
-    ReportFatal(error);
+    // Without a font every text fails alike: that is one failure, already told by SetFont.
+    ReportFatal(fonts_->SelectedFile().empty() ? FONT_FAILURE : error, error);
     return;
   }
-  Touched(BlendMask(Target(), x, y, mask.coverage.data(), mask.width, mask.height, mask.width,
-                    pen_));
+  Touched(
+      BlendMask(Target(), x, y, mask.coverage.data(), mask.width, mask.height, mask.width, pen_));
 }
 
 void window::DrawInteger(int x, int y, long number) { DrawString(x, y, std::to_string(number)); }
@@ -224,17 +252,11 @@ void window::Touched(const Rect& area) {
 void window::HandleOneMessage() {
   const DisplayEvent event = display_->Poll();
   switch (event.kind) {
-    case DisplayEvent::RELEASE:
-      clicks_.push_back(event.click);
-      break;
-    case DisplayEvent::EXPOSED:
-      ShowScreen(screen_.Bounds());
-      break;
-    case DisplayEvent::CLOSE:
-      std::exit(CLOSED_STATUS);
+    case DisplayEvent::RELEASE: clicks_.push_back(event.click); break;
+    case DisplayEvent::EXPOSED: ShowScreen(screen_.Bounds()); break;
+    case DisplayEvent::CLOSE: std::exit(CLOSED_STATUS);
     case DisplayEvent::NOTHING:
-    case DisplayEvent::OTHER:
-      break;
+    case DisplayEvent::OTHER: break;
   }
 }
 
@@ -246,8 +268,8 @@ void window::HandleMessageNowAndThen() {
 
 void window::ShowScreen(const Rect& area) { display_->Show(screen_, area); }
 
-void window::ReportFatal(const std::string& what) {
-  if (!reported_.insert(what).second) return;  // each distinct failure once
+void window::ReportFatal(const std::string& kind, const std::string& what) {
+  if (!reported_.insert(kind).second) return;  // each kind of failure once
   std::printf("Fatal Error: %s\n", what.c_str());
   std::fflush(stdout);
 }

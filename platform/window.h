@@ -121,7 +121,8 @@ class window {
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
   void ShowScreen(const Rect& area);  // hand a region of the screen picture to the display
-  void ReportFatal(const std::string& what);
+  // Prints "Fatal Error: what" unless a failure of the same kind was told before.
+  void ReportFatal(const std::string& kind, const std::string& what);
 
   std::unique_ptr<Display> display_;
   std::unique_ptr<FontCache> fonts_;
@@ -134,7 +135,8 @@ class window {
   Pixel pen_ = 0;
   Pixel brush_ = 0;
   int penWidth_ = 1;
+  bool fontAsked_ = false;  // SetFont was called: DrawString uses no default font
   int callsUntilMessage_ = 0;
   std::deque<Click> clicks_;
-  std::set<std::string> reported_;  // failures already printed
+  std::set<std::string> reported_;  // kinds of failure already printed
 };
