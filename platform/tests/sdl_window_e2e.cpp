@@ -1,0 +1,345 @@
+// End-to-end test of the kit's SDL window in a real X server: the titled, fixed-size window at
+// the top-left corner, pixels read back from the server against the window's own picture, real
+// clicks sent with XTest, an expose repainted, the close control, and no display at all.
+// Needs $DISPLAY (run it under xvfb-run -a -s "-screen 0 1280x1024x24"); without one every test
+// that needs it fails and says so. Run with `--hold-window TITLE SECONDS`, the executable instead
+// opens a window and polls it, for the tests that need a window in another process.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "window.h"
+#include "x_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using xharness::Button;
+using xharness::Geometry;
+using xharness::Rgb;
+using xharness::RgbImage;
+
+constexpr int WIDTH = 1003;  // the toy's window
+constexpr int HEIGHT = 700;
+constexpr const char* TITLE = "Kaprenia :::: by :::: Orvelt";
+constexpr const char* HOLD_WINDOW_FLAG = "--hold-window";
+constexpr std::chrono::seconds FIND_TIMEOUT{10};   // for the window to appear
+constexpr std::chrono::seconds CHILD_TIMEOUT{20};  // for a child to end
+constexpr std::chrono::seconds CLICK_TIMEOUT{10};  // for real clicks to arrive
+constexpr int POLL_PAUSE_MS = 5;                   // between two polls of the window
+constexpr int QUIET_POLLS = 100;                   // polls that must all find no click
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+const char* const NO_DISPLAY_ADVICE =
+    "DISPLAY is not set: the end-to-end tests need an X server; run them under "
+    "xvfb-run -a -s \"-screen 0 1280x1024x24\"";
+
+// The first pixel where the server's image and the kit's picture differ, or "none".
+std::string FirstDifference(const RgbImage& image, const Picture& picture) {
+  if (image.width != picture.Width() || image.height != picture.Height()) {
+    return "sizes " + std::to_string(image.width) + "x" + std::to_string(image.height) + " and " +
+           std::to_string(picture.Width()) + "x" + std::to_string(picture.Height());
+  }
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Pixel p = picture.Get(x, y);
+      const Rgb expected{static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
+                         static_cast<std::uint8_t>(BlueOf(p))};
+      if (!(image.At(x, y) == expected)) {
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  }
+  return "none";
+}
+
+// Polls the window until `count` clicks came out or the timeout passed.
+std::vector<Taken> TakeClicks(window& w, std::size_t count) {
+  std::vector<Taken> taken;
+  const auto deadline = std::chrono::steady_clock::now() + CLICK_TIMEOUT;
+  while (taken.size() < count && std::chrono::steady_clock::now() < deadline) {
+    int x = 0;
+    int y = 0;
+    const clicktype type = w.GetMouseClick(x, y);
+    if (type != NO_CLICK) {
+      taken.push_back({type, x, y});
+    } else {
+      Pause(POLL_PAUSE_MS);
+    }
+  }
+  return taken;
+}
+
+// Polls the window many times: the clicks that came out, which should be none.
+std::vector<Taken> ClicksWhilePolling(window& w) {
+  std::vector<Taken> taken;
+  for (int i = 0; i < QUIET_POLLS; ++i) {
+    int x = 0;
+    int y = 0;
+    const clicktype type = w.GetMouseClick(x, y);
+    if (type != NO_CLICK) taken.push_back({type, x, y});
+    Pause(1);
+  }
+  return taken;
+}
+
+// A test card whose colours sit at known places: channel order and flips show at once.
+struct Swatch {
+  color colour;
+  int x1, y1, x2, y2;
+};
+const Swatch SWATCHES[] = {
+    {RED, 20, 20, 120, 80},
+    {GREEN, 140, 20, 240, 80},
+    {BLUE, 260, 20, 360, 80},
+    {YELLOW, WIDTH - 101, HEIGHT - 61, WIDTH - 1, HEIGHT - 1},
+};
+
+void DrawTestCard(window& w) {
+  w.SetPen(BLACK, 1);
+  w.SetBrush(GRAY);
+  w.DrawRectangle(0, 500, WIDTH, HEIGHT, FILLED, 0, 0);
+  for (const Swatch& s : SWATCHES) {
+    w.SetPen(s.colour, 1);
+    w.SetBrush(s.colour);
+    w.DrawRectangle(s.x1, s.y1, s.x2, s.y2, FILLED, 0, 0);
+  }
+  w.SetPen(BLUE, 1);
+  w.SetBrush(GREEN);
+  w.DrawTriangle(260, 520, 280, 510, 300, 520, FILLED);
+  w.DrawTriangle(260, 530, 280, 540, 300, 530, FILLED);
+  w.SetFont(30, 1, BY_NAME, "Arial");
+  w.DrawString(102, 512, "COLORS:");
+  w.SetFont(20, 1, BY_NAME, "Arial");
+  w.DrawInteger(122, 552, -407);
+  for (int x = 0; x <= 1000; ++x) {
+    w.SetPen((x % 3) / 2.0, (x % 5) / 4.0, (x % 7) / 6.0, 1);
+    w.DrawPixel(x, 250);
+  }
+}
+
+// A window opened in this process, titled, buffered and shown, and found on the server.
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
+    x_ = std::make_unique<xharness::XSession>();
+    ASSERT_TRUE(x_->Ok()) << x_->Error();
+    w_ = std::make_unique<window>(WIDTH, HEIGHT, 0, 0);
+    w_->ChangeTitle(TITLE);
+    w_->SetBuffering(true);
+    w_->UpdateBuffer();
+    id_ = x_->FindWindow(TITLE, FIND_TIMEOUT);
+    ASSERT_NE(id_, 0u) << "no window titled \"" << TITLE << "\" appeared";
+  }
+
+  std::unique_ptr<xharness::XSession> x_;
+  std::unique_ptr<window> w_;
+  xharness::WindowId id_ = 0;
+};
+
+TEST_F(SdlWindowTest, IsTitledFixedSizeAndAtTheTopLeftCorner) {
+  EXPECT_EQ(x_->Title(id_), TITLE);
+  EXPECT_EQ(x_->GetGeometry(id_), (Geometry{0, 0, WIDTH, HEIGHT}));
+  const xharness::SizeHints hints = x_->GetSizeHints(id_);
+  ASSERT_TRUE(hints.hasMin && hints.hasMax) << "a window that can be resized";
+  EXPECT_EQ(hints.minWidth, WIDTH);
+  EXPECT_EQ(hints.maxWidth, WIDTH);
+  EXPECT_EQ(hints.minHeight, HEIGHT);
+  EXPECT_EQ(hints.maxHeight, HEIGHT);
+  EXPECT_EQ(w_->GetWidth(), WIDTH);
+  EXPECT_EQ(w_->GetHeight(), HEIGHT);
+}
+
+TEST_F(SdlWindowTest, ShowsThePictureOnlyAtUpdateBuffer) {
+  const RgbImage blank = x_->Capture(id_);
+  EXPECT_EQ(FirstDifference(blank, Picture(WIDTH, HEIGHT, MakePixel(255, 255, 255))), "none")
+      << "the first update shows the white off-screen picture";
+
+  DrawTestCard(*w_);
+  EXPECT_EQ(FirstDifference(x_->Capture(id_), w_->Screen()), "none");
+  EXPECT_EQ(FirstDifference(x_->Capture(id_), Picture(WIDTH, HEIGHT, MakePixel(255, 255, 255))),
+            "none")
+      << "drawing reached the screen before UpdateBuffer";
+
+  w_->UpdateBuffer();
+  const RgbImage shown = x_->Capture(id_);
+  EXPECT_EQ(FirstDifference(shown, w_->Canvas()), "none");
+  for (const Swatch& s : SWATCHES) {
+    const Rgb expected{s.colour.ucRed, s.colour.ucGreen, s.colour.ucBlue};
+    EXPECT_TRUE(shown.At((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2) == expected)
+        << "swatch at " << s.x1 << ", " << s.y1;
+    EXPECT_FALSE(shown.At(s.x2, s.y2 - 1) == expected) << "column x2 stays as it was";
+  }
+}
+
+// The harness's screenshot, read back with libpng, holds the pixels the server holds.
+TEST_F(SdlWindowTest, ScreenshotHoldsTheWindowsPixels) {
+  DrawTestCard(*w_);
+  w_->UpdateBuffer();
+  const std::string path =
+      ::testing::TempDir() + "kaprenia-e2e-" + std::to_string(getpid()) + ".png";
+  std::string error;
+  ASSERT_TRUE(x_->Screenshot(id_, path, error)) << error;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&png, path.c_str()), 0) << png.message;
+  png.format = PNG_FORMAT_RGB;
+  RgbImage read;
+  read.width = static_cast<int>(png.width);
+  read.height = static_cast<int>(png.height);
+  read.rgb.resize(PNG_IMAGE_SIZE(png));
+  ASSERT_NE(png_image_finish_read(&png, nullptr, read.rgb.data(), 0, nullptr), 0) << png.message;
+  std::remove(path.c_str());
+  EXPECT_EQ(FirstDifference(read, w_->Screen()), "none");
+}
+
+TEST_F(SdlWindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
+  w_->FlushMouseQueue();
+  x_->Click(id_, Button::LEFT, 100, 100);
+  x_->Click(id_, Button::RIGHT, 200, 150);
+  x_->Drag(id_, Button::LEFT, 300, 300, 1100, 800);  // released outside the window
+  x_->Drag(id_, Button::RIGHT, 35, 520, 950, 525);   // pressed on GO, released on EXIT
+  x_->Click(id_, Button::LEFT, 0, 0);                // a double click is two clicks
+  x_->Click(id_, Button::LEFT, 0, 0);
+  x_->Click(id_, Button::LEFT, WIDTH - 1, HEIGHT - 1);
+  const std::vector<Taken> expected = {
+      {LEFT_CLICK, 100, 100},
+      {RIGHT_CLICK, 200, 150},
+      {LEFT_CLICK, 1100, 800},
+      {RIGHT_CLICK, 950, 525},
+      {LEFT_CLICK, 0, 0},
+      {LEFT_CLICK, 0, 0},
+      {LEFT_CLICK, WIDTH - 1, HEIGHT - 1},
+  };
+  EXPECT_EQ(TakeClicks(*w_, expected.size()), expected);
+  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Taken>{});
+  int x = 0;
+  int y = 0;
+  EXPECT_EQ(w_->GetMouseClick(x, y), NO_CLICK);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+}
+
+TEST_F(SdlWindowTest, PressAloneQueuesNothing) {
+  w_->FlushMouseQueue();
+  x_->MoveTo(id_, 50, 60);
+  x_->Press(Button::LEFT);
+  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Taken>{});
+  x_->MoveTo(id_, 70, 80);
+  x_->Release(Button::LEFT);
+  EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Taken>{{LEFT_CLICK, 70, 80}}));
+}
+
+TEST_F(SdlWindowTest, FlushDropsClicksStillPendingAtTheWindowSystem) {
+  x_->Click(id_, Button::LEFT, 10, 10);
+  x_->Click(id_, Button::RIGHT, 20, 20);
+  Pause(50);  // the server has written the events to the window's connection
+  w_->FlushMouseQueue();
+  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Taken>{});
+  x_->Click(id_, Button::LEFT, 30, 40);
+  EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Taken>{{LEFT_CLICK, 30, 40}}));
+}
+
+TEST_F(SdlWindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
+  DrawTestCard(*w_);
+  w_->UpdateBuffer();
+  const Geometry cover{50, 40, 400, 300};
+  const xharness::WindowId coverId = x_->OpenPlainWindow(cover, Rgb{0, 0, 0});
+  ASSERT_TRUE(x_->Capture(id_).At(cover.x + 10, cover.y + 10) == (Rgb{0, 0, 0}))
+      << "the cover is on the screen";
+  x_->CloseWindow(coverId);
+  for (int i = 0; i < QUIET_POLLS; ++i) {
+    w_->UpdateBuffer();  // nothing changed: only the expose can repaint
+    Pause(1);
+  }
+  EXPECT_EQ(FirstDifference(x_->Capture(id_), w_->Screen()), "none");
+}
+
+TEST(SdlWindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
+  ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
+  xharness::XSession x;
+  ASSERT_TRUE(x.Ok()) << x.Error();
+  const std::string title = "kit close test " + std::to_string(getpid());
+  const int child = xharness::StartChild({SelfPath(), HOLD_WINDOW_FLAG, title, "30"});
+  ASSERT_GT(child, 0);
+  const xharness::WindowId id = x.FindWindow(title, FIND_TIMEOUT);
+  if (id == 0) xharness::WaitForChild(child, 0s);
+  ASSERT_NE(id, 0u) << "the child's window did not appear";
+  x.RequestClose(id);
+  EXPECT_EQ(xharness::WaitForChild(child, CHILD_TIMEOUT), 1);
+}
+
+struct NoDisplayCase {
+  const char* name;
+  xharness::ChildOptions environment;
+};
+
+class SdlWindowNoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(SdlWindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
+  xharness::ChildOptions options = GetParam().environment;
+  const std::string stem = ::testing::TempDir() + "kaprenia-no-display-" + std::to_string(getpid());
+  options.stdoutPath = stem + ".out";
+  options.stderrPath = stem + ".err";
+  const int child = xharness::StartChild({SelfPath(), HOLD_WINDOW_FLAG, "unseen", "30"}, options);
+  ASSERT_GT(child, 0);
+  const int status = xharness::WaitForChild(child, CHILD_TIMEOUT);
+  EXPECT_NE(status, xharness::CHILD_TIMED_OUT) << "hung";
+  EXPECT_NE(status, 0);
+  const std::string printed = ReadFile(options.stderrPath);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_NE(printed.find("window"), std::string::npos) << printed;
+  EXPECT_EQ(ReadFile(options.stdoutPath), "");
+  std::remove(options.stdoutPath.c_str());
+  std::remove(options.stderrPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SdlWindowNoDisplayTest,
+    ::testing::Values(NoDisplayCase{"UnreachableDisplay", {{"DISPLAY=:999"}, {}, "", ""}},
+                      NoDisplayCase{"NoDisplaySet", {{}, {"DISPLAY", "WAYLAND_DISPLAY"}, "", ""}}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& c) { return std::string(c.param.name); });
+
+// The child of the tests above: a window that polls until the time is up.
+int HoldWindow(const char* title, int seconds) {
+  window w(WIDTH, HEIGHT, 0, 0);
+  w.ChangeTitle(title);
+  w.SetBuffering(true);
+  w.UpdateBuffer();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Pause(POLL_PAUSE_MS);
+    int x = 0;
+    int y = 0;
+    w.GetMouseClick(x, y);
+    w.UpdateBuffer();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], HOLD_WINDOW_FLAG) == 0) {
+    return HoldWindow(argv[2], std::atoi(argv[3]));
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,316 @@
+// The window's behaviour on the headless display: the click queue (first in first out, -1, -1
+// when empty, flush), one message handled per call, messages taken now and then by long runs of
+// drawing calls, buffering (nothing shown before UpdateBuffer, a white start, only the changed
+// region shown, an expose repaints all, unbuffered drawing shown at once), the previous settings
+// returned by SetBuffering, SetPen and SetBrush, and the close message ending the process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+constexpr int WIDTH = 50;
+constexpr int HEIGHT = 20;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() : headless_(WIDTH, HEIGHT) {}
+  window& w() { return headless_.w(); }
+  HeadlessDisplay& display() { return headless_.display(); }
+  HeadlessWindow headless_;
+};
+
+// ---- The click queue ----
+
+Taken Take(window& w) {
+  int x = 12345;  // must be overwritten, also when no click is queued
+  int y = 12345;
+  const clicktype type = w.GetMouseClick(x, y);
+  return {type, x, y};
+}
+
+TEST_F(WindowTest, ClicksComeOutInTheOrderOfReleaseWithTheirPoints) {
+  const std::vector<Taken> released = {
+      {LEFT_CLICK, 10, 510},  {RIGHT_CLICK, 0, 0},   {LEFT_CLICK, 10, 510},
+      {LEFT_CLICK, -20, 900}, {RIGHT_CLICK, 49, 19},
+  };
+  for (const Taken& r : released) display().QueueRelease(r.type, r.x, r.y);
+  for (const Taken& r : released) EXPECT_EQ(Take(w()), r);
+  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+}
+
+TEST_F(WindowTest, EmptyQueueGivesNoClickAndMinusOnes) {
+  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+}
+
+TEST_F(WindowTest, FlushDropsQueuedAndPendingClicks) {
+  for (int i = 0; i < 4; ++i) display().QueueRelease(LEFT_CLICK, i, i);
+  w().UpdateBuffer();  // one release moves into the window's queue, three stay pending
+  ASSERT_EQ(display().PendingMessages(), 3);
+  w().FlushMouseQueue();
+  EXPECT_EQ(display().PendingMessages(), 0);
+  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+  display().QueueRelease(RIGHT_CLICK, 7, 8);
+  EXPECT_EQ(Take(w()), (Taken{RIGHT_CLICK, 7, 8})) << "clicks after the flush still count";
+}
+
+// ---- Message handling ----
+
+struct CallCase {
+  const char* name;
+  std::function<void(window&)> call;
+};
+
+class OneMessagePerCallTest : public WindowTest, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(OneMessagePerCallTest, HandlesExactlyOnePendingMessage) {
+  w().SetBuffering(true);
+  for (int i = 0; i < 3; ++i) display().QueueRelease(LEFT_CLICK, i, 2 * i);
+  GetParam().call(w());
+  EXPECT_EQ(display().PendingMessages(), 2);
+  GetParam().call(w());
+  EXPECT_EQ(display().PendingMessages(), 1);
+}
+
+const CallCase ONE_MESSAGE_CALLS[] = {
+    {"GetMouseClick",
+     [](window& w) {
+       int x, y;
+       w.GetMouseClick(x, y);
+     }},
+    {"UpdateBuffer", [](window& w) { w.UpdateBuffer(); }},
+    {"ChangeTitle", [](window& w) { w.ChangeTitle("title"); }},
+    {"SetBuffering", [](window& w) { w.SetBuffering(true); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, OneMessagePerCallTest, ::testing::ValuesIn(ONE_MESSAGE_CALLS),
+                         CaseName());
+
+TEST_F(WindowTest, MessagesAreHandledOnlyInsideCalls) {
+  display().QueueRelease(LEFT_CLICK, 1, 2);
+  const int polls = display().Polls();
+  Pause(1);
+  EXPECT_EQ(display().Polls(), polls) << "Pause handles no message";
+  EXPECT_EQ(w().GetWidth(), WIDTH);
+  EXPECT_EQ(w().GetHeight(), HEIGHT);
+  EXPECT_EQ(display().Polls(), polls) << "nor do GetWidth and GetHeight";
+  EXPECT_EQ(display().PendingMessages(), 1);
+}
+
+// A run's pixel calls: pen and brush from fractions, then the pixel.
+void PlotRow(window& w, int y) {
+  for (int x = 0; x < WIDTH; ++x) {
+    w.SetPen(1.0, 0.0, 1.0, 1);
+    w.SetBrush(1.0, 0.0, 1.0);
+    w.DrawPixel(x, y);
+  }
+}
+
+// A long stretch of drawing calls still takes the pending messages, in order, but polls the
+// window system far less often than once a call.
+TEST_F(WindowTest, DrawingCallsTakeMessagesNowAndThen) {
+  constexpr int ROWS = 2000;  // 300,000 drawing calls
+  display().QueueRelease(LEFT_CLICK, 1, 1);
+  display().QueueRelease(RIGHT_CLICK, 2, 2);
+  const int pollsBefore = display().Polls();
+  for (int row = 0; row < ROWS; ++row) PlotRow(w(), row % HEIGHT);
+  const int calls = ROWS * WIDTH * 3;
+  EXPECT_EQ(display().PendingMessages(), 0);
+  EXPECT_LT(display().Polls() - pollsBefore, calls / 100);
+  EXPECT_EQ(Take(w()), (Taken{LEFT_CLICK, 1, 1}));
+  EXPECT_EQ(Take(w()), (Taken{RIGHT_CLICK, 2, 2}));
+}
+
+// The shape of a figure run: a row of pixel calls, UpdateBuffer, one poll for a click. Clicks
+// released during generation g come out of later polls, one per poll, in the order made.
+TEST_F(WindowTest, ClicksMadeDuringARunComeOutInOrderAtLaterPolls) {
+  constexpr int GENERATIONS = 40;
+  const std::vector<std::pair<int, Taken>> madeDuring = {
+      {0, {LEFT_CLICK, 1, 1}}, {3, {RIGHT_CLICK, 2, 2}}, {3, {LEFT_CLICK, 3, 3}},
+      {3, {LEFT_CLICK, 4, 4}}, {17, {LEFT_CLICK, 5, 5}},
+  };
+  int generation = 0;
+  w().SetBuffering(true);
+  display().OnShow([&](int) {
+    for (const auto& [g, click] : madeDuring) {
+      if (g == generation) display().QueueRelease(click.type, click.x, click.y);
+    }
+  });
+  std::vector<std::pair<int, Taken>> taken;
+  for (; generation < GENERATIONS; ++generation) {
+    PlotRow(w(), generation % HEIGHT);
+    w().UpdateBuffer();
+    const Taken t = Take(w());
+    if (t.type != NO_CLICK) taken.emplace_back(generation, t);
+  }
+  ASSERT_EQ(taken.size(), madeDuring.size());
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(taken[i].second, madeDuring[i].second) << "click " << i;
+    EXPECT_GE(taken[i].first, madeDuring[i].first) << "click " << i;
+    if (i > 0) {
+      EXPECT_GT(taken[i].first, taken[i - 1].first) << "one click per poll";
+    }
+  }
+}
+
+// ---- Buffering ----
+
+TEST_F(WindowTest, BufferedDrawingIsShownOnlyAtUpdateBuffer) {
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  const Picture before = display().Shown();
+  const int shows = display().Shows();
+  w().SetPen(RED, 1);
+  w().SetBrush(GREEN);
+  w().DrawRectangle(2, 3, 30, 15, FILLED, 0, 0);
+  w().DrawTriangle(5, 5, 40, 10, 20, 18, FILLED);
+  w().DrawPixel(45, 2);
+  w().SetFont(12, 1, BY_NAME, "Arial");
+  w().DrawString(1, 1, "GO");
+  EXPECT_EQ(display().Shows(), shows);
+  EXPECT_EQ(FirstDifference(display().Shown(), before), "none");
+  w().UpdateBuffer();
+  EXPECT_EQ(display().Shows(), shows + 1);
+  EXPECT_EQ(FirstDifference(display().Shown(), w().Canvas()), "none");
+  EXPECT_GT(CountDifferences(display().Shown(), before), 0);
+}
+
+TEST_F(WindowTest, OffScreenPictureStartsWhiteAndIsShownWhole) {
+  w().SetPen(RED, 1);
+  w().SetBrush(RED);
+  w().DrawRectangle(0, 0, WIDTH, HEIGHT, FILLED, 0, 0);  // unbuffered: on the screen at once
+  ASSERT_EQ(display().Shown().Get(10, 10), PixelOf(RED));
+  w().SetBuffering(true);
+  const Picture white(WIDTH, HEIGHT, PixelOf(WHITE));
+  EXPECT_EQ(FirstDifference(w().Canvas(), white), "none");
+  EXPECT_EQ(display().Shown().Get(10, 10), PixelOf(RED)) << "not before UpdateBuffer";
+  w().UpdateBuffer();
+  EXPECT_EQ(FirstDifference(display().Shown(), white), "none");
+}
+
+TEST_F(WindowTest, UpdateBufferShowsOnlyTheChangedRegion) {
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  const int shows = display().Shows();
+  w().SetPen(BLUE, 1);
+  for (int x = 0; x < WIDTH - 2; ++x) w().DrawPixel(x, 7);
+  w().UpdateBuffer();
+  EXPECT_EQ(display().Shows(), shows + 1);
+  EXPECT_EQ(display().LastShownArea(), (Rect{0, 7, WIDTH - 2, 1}));
+
+  w().DrawPixel(3, 4);
+  w().DrawPixel(9, 12);
+  w().UpdateBuffer();
+  EXPECT_EQ(display().LastShownArea(), (Rect{3, 4, 7, 9})) << "the box around both changes";
+  EXPECT_EQ(FirstDifference(display().Shown(), w().Canvas()), "none");
+}
+
+TEST_F(WindowTest, UpdateBufferWithNothingChangedShowsNothing) {
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  const int shows = display().Shows();
+  for (int i = 0; i < 20; ++i) w().UpdateBuffer();
+  EXPECT_EQ(display().Shows(), shows);
+}
+
+TEST_F(WindowTest, ExposeRepaintsEverythingLastShown) {
+  w().SetBuffering(true);
+  w().SetPen(RED, 1);
+  w().DrawPixel(5, 5);
+  w().UpdateBuffer();
+  const Picture shown = display().Shown();
+  w().DrawPixel(6, 6);  // drawn but not yet shown
+  display().QueueExpose();
+  int x = 0;
+  int y = 0;
+  w().GetMouseClick(x, y);
+  EXPECT_EQ(display().LastShownArea(), (Rect{0, 0, WIDTH, HEIGHT}));
+  EXPECT_EQ(FirstDifference(display().Shown(), shown), "none");
+}
+
+TEST_F(WindowTest, UnbufferedDrawingIsShownAtOnce) {
+  w().SetBuffering(true);
+  w().SetBuffering(false);
+  w().SetPen(RED, 1);
+  w().SetBrush(GREEN);
+  int shows = display().Shows();
+  w().DrawRectangle(2, 3, 12, 8, FILLED, 0, 0);
+  EXPECT_EQ(display().Shows(), ++shows);
+  EXPECT_EQ(display().LastShownArea(), (Rect{2, 3, 10, 5}));
+  w().DrawPixel(40, 15);
+  EXPECT_EQ(display().Shows(), ++shows);
+  EXPECT_EQ(display().LastShownArea(), (Rect{40, 15, 1, 1}));
+  EXPECT_EQ(display().Shown().Get(40, 15), PixelOf(RED));
+  EXPECT_EQ(display().Shown().Get(5, 5), PixelOf(GREEN));
+}
+
+struct BufferingCase {
+  bool from;
+  bool to;
+};
+
+class SetBufferingTest : public WindowTest, public ::testing::WithParamInterface<BufferingCase> {};
+
+TEST_P(SetBufferingTest, ReturnsThePreviousSetting) {
+  w().SetBuffering(GetParam().from);
+  EXPECT_EQ(w().SetBuffering(GetParam().to), GetParam().from);
+  EXPECT_EQ(w().SetBuffering(GetParam().from), GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SetBufferingTest,
+                         ::testing::Values(BufferingCase{false, true}, BufferingCase{true, false},
+                                           BufferingCase{true, true}, BufferingCase{false, false}));
+
+TEST_F(WindowTest, BufferingStartsOff) { EXPECT_FALSE(w().SetBuffering(true)); }
+
+TEST_F(WindowTest, SetPenAndSetBrushReturnThePreviousColour) {
+  w().SetPen(ORANGE, 1);
+  EXPECT_EQ(w().SetPen(GRAY, 1), ORANGE);
+  EXPECT_EQ(w().SetPen(1.0, 0.0, 0.0, 1), GRAY);
+  EXPECT_EQ(w().SetPen(YELLOW, 1), RED);
+  w().SetBrush(GREEN);
+  EXPECT_EQ(w().SetBrush(0.0, 0.0, 1.0), GREEN);
+  EXPECT_EQ(w().SetBrush(WHITE), BLUE);
+  EXPECT_EQ(w().SetPen(BLACK, 1), YELLOW) << "pen and brush are kept apart";
+}
+
+TEST_F(WindowTest, ChangeTitleReachesTheDisplay) {
+  w().ChangeTitle("Kaprenia :::: by :::: Orvelt");
+  EXPECT_EQ(display().Title(), "Kaprenia :::: by :::: Orvelt");
+}
+
+// ---- The close message ----
+
+class WindowDeathTest : public WindowTest, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(WindowDeathTest, CloseMessageEndsTheProcessWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        w().SetBuffering(true);
+        display().QueueClose();
+        GetParam().call(w());
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+const CallCase CLOSING_CALLS[] = {
+    {"GetMouseClick",
+     [](window& w) {
+       int x, y;
+       w.GetMouseClick(x, y);
+     }},
+    {"UpdateBuffer", [](window& w) { w.UpdateBuffer(); }},
+    {"FlushMouseQueue", [](window& w) { w.FlushMouseQueue(); }},
+    {"ManyDrawingCalls",
+     [](window& w) {
+       for (int row = 0; row < 200; ++row) PlotRow(w, 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, WindowDeathTest, ::testing::ValuesIn(CLOSING_CALLS), CaseName());
+
+}  // namespace
