@@ -16,35 +16,8 @@
 
 namespace {
 
-constexpr int FIGURE_WIDTH = TestWindow::WIDTH;
 constexpr int FIGURE_HEIGHT = 500;
-
-checkedvector<int> ToChecked(const std::vector<int>& values) {
-  checkedvector<int> result(static_cast<int>(values.size()));
-  for (int i = 0; i < result.length(); ++i) result[i] = values[static_cast<std::size_t>(i)];
-  return result;
-}
-
-std::vector<int> ToVector(const checkedvector<int>& values) {
-  std::vector<int> result;
-  for (int i = 0; i < values.length(); ++i) result.push_back(values[i]);
-  return result;
-}
-
-::testing::AssertionResult FigureIs(const Picture& shown, const ReferenceFigure& expected) {
-  int differing = 0;
-  ::testing::Message first;
-  for (int y = 0; y < FIGURE_HEIGHT; ++y) {
-    for (int x = 0; x < FIGURE_WIDTH; ++x) {
-      if (shown.Get(x, y) == expected.PixelAt(x, y)) continue;
-      if (differing++ > 0) continue;
-      first << "; the first at (" << x << ", " << y << "): " << std::hex << shown.Get(x, y)
-            << " instead of " << expected.PixelAt(x, y);
-    }
-  }
-  if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels of the figure area differ" << first;
-}
+constexpr int FIGURE_WIDTH = TestWindow::WIDTH;
 
 class FigureTest : public ::testing::Test {
  protected:

@@ -3,13 +3,28 @@
 // bytes, and figures computed generation by generation as whole rows, with no buffers swapped.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "checked_vector.h"
 #include "picture.h"
+
+inline checkedvector<int> ToChecked(const std::vector<int>& values) {
+  checkedvector<int> result(static_cast<int>(values.size()));
+  for (int i = 0; i < result.length(); ++i) result[i] = values[static_cast<std::size_t>(i)];
+  return result;
+}
+
+inline std::vector<int> ToVector(const checkedvector<int>& values) {
+  std::vector<int> result;
+  for (int i = 0; i < values.length(); ++i) result.push_back(values[i]);
+  return result;
+}
 
 class ReferenceGenerator {
  public:
@@ -91,4 +106,20 @@ inline ReferenceFigure ComputeReferenceFigure(unsigned seed, int colors,
     figure.generations.push_back(after);
   }
   return figure;
+}
+
+// Every pixel of the figure area, x 0..1002 by y 0..499, against the reference.
+inline ::testing::AssertionResult FigureIs(const Picture& shown, const ReferenceFigure& expected) {
+  int differing = 0;
+  ::testing::Message first;
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 1003; ++x) {
+      if (shown.Get(x, y) == expected.PixelAt(x, y)) continue;
+      if (differing++ > 0) continue;
+      first << "; the first at (" << x << ", " << y << "): " << std::hex << shown.Get(x, y)
+            << " instead of " << expected.PixelAt(x, y);
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels of the figure area differ" << first;
 }

@@ -1,0 +1,225 @@
+// The loop's behaviours through StartUp, ActOnButton and RunPass on the headless window: what
+// each code does under its condition, what it leaves alone, and how the process ends. Figures
+// are checked against the reference figures of the automaton's tests.
+#include "event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "buttons.h"
+#include "panels.h"
+#include "random.h"
+#include "reference_figure.h"
+#include "test_window.h"
+
+namespace {
+
+constexpr int W = TestWindow::WIDTH;
+constexpr int H = TestWindow::HEIGHT;
+
+class EventLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartUp(t.w, colorCount); }
+
+  void Act(int code) { ActOnButton(t.w, code, colorCount, formula, formulaColors); }
+
+  // A pixel that any figure or count box drawn afterwards would paint over.
+  void MarkFigureAndCountBox() {
+    t.w.SetPen(ORANGE, 1);
+    t.w.DrawPixel(5, 5);
+    t.w.DrawPixel(240, 535);
+  }
+
+  // The control panel after a figure: ReDraw button, count box and formula strip.
+  ::testing::AssertionResult ControlPanelShowsFormula() {
+    TestWindow expected;
+    expected.w.SetBuffering(true);
+    DrawMain(expected.w, false);
+    DrawNumb(expected.w, colorCount);
+    DrawFormula(expected.w, formula);
+    return SameArea(t.Canvas(), expected.Canvas(), 0, 500, W, H);
+  }
+
+  TestWindow t;
+  int colorCount = 8;
+  checkedvector<int> formula;
+  int formulaColors = 1;
+};
+
+TEST(StartUpTest, TitlesBuffersSeedsDropsEarlierClicksAndDrawsTheControlPanel) {
+  TestWindow t;
+  t.display->QueueRelease(LEFT_CLICK, 35, 525);
+  t.display->QueueRelease(LEFT_CLICK, 950, 525);
+  t.w.UpdateBuffer();  // takes the first click into the window's own queue
+  SeedRandom(12345);
+  const std::time_t before = std::time(nullptr);
+  StartUp(t.w, 8);
+  const std::time_t after = std::time(nullptr);
+
+  EXPECT_EQ(t.display->Title(), "Kaprenia :::: by :::: Orvelt");
+  EXPECT_NE(&t.w.Canvas(), &t.w.Screen()) << "buffering is on";
+  const int draw = NextRandom();
+  EXPECT_TRUE(draw == ReferenceGenerator(static_cast<unsigned>(before)).Next() ||
+              draw == ReferenceGenerator(static_cast<unsigned>(after)).Next())
+      << "seeded by time";
+  EXPECT_EQ(ButtonClicked(t.w), BTN_NONE) << "a click from before start-up is left";
+  EXPECT_EQ(ButtonClicked(t.w), BTN_NONE) << "a click from before start-up is left";
+
+  TestWindow expected;
+  expected.w.SetBuffering(true);
+  DrawMain(expected.w, true);
+  DrawNumb(expected.w, 8);
+  EXPECT_TRUE(SameArea(t.Canvas(), expected.Canvas(), 0, 0, W, H));
+}
+
+// The start-up picture reaches the screen at the end of the first pass, and each pass takes
+// one click.
+TEST_F(EventLoopTest, EachPassActsOnOneClickAndShowsThePicture) {
+  EXPECT_FALSE(SameArea(t.display->Shown(), t.Canvas(), 0, 500, W, H)) << "shown before a pass";
+  colorCount = 6;
+  t.display->QueueRelease(LEFT_CLICK, 280, 515);
+  t.display->QueueRelease(LEFT_CLICK, 280, 515);
+  for (const int expected : {7, 8, 8}) {
+    RunPass(t.w, colorCount, formula, formulaColors);
+    EXPECT_EQ(colorCount, expected);
+    EXPECT_TRUE(SameArea(t.display->Shown(), t.Canvas(), 0, 0, W, H)) << "count " << expected;
+  }
+}
+
+TEST_F(EventLoopTest, RedrawBeforeAnyGoIsIgnored) {
+  MarkFigureAndCountBox();
+  const Picture before = t.Canvas();
+  SeedRandom(7);
+  Act(BTN_REDRAW);
+  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H));
+  EXPECT_EQ(formula.length(), 0);
+  EXPECT_EQ(formulaColors, 1);
+  EXPECT_EQ(NextRandom(), ReferenceGenerator(7).Next()) << "no figure drew a number";
+}
+
+TEST_F(EventLoopTest, RedrawOnlyWhileTheCountIsTheFormulas) {
+  colorCount = 5;
+  SeedRandom(500);
+  Act(BTN_GO);
+  const ReferenceFigure first = ComputeReferenceFigure(500, 5, nullptr);
+  ASSERT_EQ(ToVector(formula), first.formula);
+  EXPECT_EQ(formulaColors, 5);
+  EXPECT_TRUE(FigureIs(t.Canvas(), first));
+  EXPECT_TRUE(ControlPanelShowsFormula());
+
+  Act(BTN_UP);
+  ASSERT_EQ(colorCount, 6);
+  MarkFigureAndCountBox();
+  const Picture before = t.Canvas();
+  Act(BTN_REDRAW);
+  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H)) << "REDRAW at another count";
+
+  Act(BTN_DOWN);
+  ASSERT_EQ(colorCount, 5);
+  SeedRandom(600);
+  Act(BTN_REDRAW);
+  EXPECT_TRUE(FigureIs(t.Canvas(), ComputeReferenceFigure(600, 5, &first.formula)));
+  EXPECT_EQ(ToVector(formula), first.formula);
+  EXPECT_EQ(formulaColors, 5);
+  EXPECT_TRUE(ControlPanelShowsFormula());
+
+  Act(BTN_UP);
+  SeedRandom(700);
+  Act(BTN_GO);
+  EXPECT_EQ(ToVector(formula), ComputeReferenceFigure(700, 6, nullptr).formula);
+  EXPECT_EQ(formula.length(), 16);
+  EXPECT_EQ(formulaColors, 6);
+}
+
+TEST_F(EventLoopTest, CountStaysWithinTwoAndEight) {
+  MarkFigureAndCountBox();
+  Picture before = t.Canvas();
+  Act(BTN_UP);
+  EXPECT_EQ(colorCount, 8);
+  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H)) << "UP at 8 draws nothing";
+
+  for (int i = 0; i < 6; ++i) Act(BTN_DOWN);
+  EXPECT_EQ(colorCount, 2);
+  TestWindow two;
+  two.w.SetBuffering(true);
+  DrawMain(two.w, true);
+  DrawNumb(two.w, 2);
+  EXPECT_TRUE(SameArea(t.Canvas(), two.Canvas(), 230, 510, 250, 540)) << "the box shows 2";
+
+  MarkFigureAndCountBox();
+  before = t.Canvas();
+  Act(BTN_DOWN);
+  EXPECT_EQ(colorCount, 2);
+  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H)) << "DOWN at 2 draws nothing";
+
+  for (int i = 0; i < 7; ++i) Act(BTN_UP);
+  EXPECT_EQ(colorCount, 8);
+}
+
+TEST_F(EventLoopTest, BackAndNoButtonWhileIdleDoNothing) {
+  MarkFigureAndCountBox();
+  const Picture before = t.Canvas();
+  SeedRandom(8);
+  Act(BTN_BACK);
+  Act(BTN_NONE);
+  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H));
+  EXPECT_EQ(colorCount, 8);
+  EXPECT_EQ(formula.length(), 0);
+  EXPECT_EQ(formulaColors, 1);
+  EXPECT_EQ(NextRandom(), ReferenceGenerator(8).Next());
+}
+
+TEST_F(EventLoopTest, FigureStoppedByBackIsStillAdopted) {
+  colorCount = 4;
+  const int start = t.display->Shows();
+  t.display->OnShow([&](int shows) {
+    if (shows == start + 4) t.display->QueueRelease(LEFT_CLICK, 450, 525);  // after generation 3
+  });
+  SeedRandom(31);
+  Act(BTN_GO);
+  t.display->OnShow(nullptr);
+  const ReferenceFigure stopped = ComputeReferenceFigure(31, 4, nullptr, 3);
+  EXPECT_TRUE(FigureIs(t.Canvas(), stopped));
+  ASSERT_EQ(ToVector(formula), stopped.formula);
+  EXPECT_EQ(formulaColors, 4);
+  EXPECT_TRUE(ControlPanelShowsFormula());
+
+  SeedRandom(32);
+  Act(BTN_REDRAW);
+  EXPECT_TRUE(FigureIs(t.Canvas(), ComputeReferenceFigure(32, 4, &stopped.formula)));
+  EXPECT_EQ(ToVector(formula), stopped.formula);
+}
+
+window* exitingWindow = nullptr;
+
+// Runs inside exit(): buffering must be off by then. _Exit changes the status to tell.
+void RequireBufferingOff() {
+  if (exitingWindow != nullptr && &exitingWindow->Canvas() != &exitingWindow->Screen()) {
+    std::_Exit(3);
+  }
+}
+
+// Status 2: an update was shown after the EXIT click; 3: buffering was left on or exit() not
+// used; 4: the pass returned.
+TEST(EventLoopDeathTest, ExitEndsWithStatusOneAndNoFurtherUpdate) {
+  EXPECT_EXIT(
+      {
+        TestWindow t;
+        int colorCount = 8;
+        checkedvector<int> formula;
+        int formulaColors = 1;
+        StartUp(t.w, colorCount);  // leaves a picture that an update would show
+        t.display->OnShow([](int) { std::_Exit(2); });
+        exitingWindow = &t.w;
+        std::atexit(RequireBufferingOff);
+        t.display->QueueRelease(LEFT_CLICK, 950, 525);
+        RunPass(t.w, colorCount, formula, formulaColors);
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
