@@ -27,6 +27,8 @@ class Display {
   virtual void SetTitle(const std::string& title) = 0;
   // Copies `area` of `picture` (the window-sized screen picture) to the visible window.
   virtual void Show(const Picture& picture, const Rect& area) = 0;
-  // Takes at most one pending message from the window system. Never waits.
-  virtual DisplayEvent Poll() = 0;
+  // Takes at most one pending message from the window system. Never waits. A backend may keep
+  // asking the window system cheap by asking it only now and then; with `now` it asks at once,
+  // so that NOTHING means that nothing is pending.
+  virtual DisplayEvent Poll(bool now) = 0;
 };

@@ -16,7 +16,7 @@ void HeadlessDisplay::Show(const Picture& picture, const Rect& area) {
   if (onShow_) onShow_(shows_);
 }
 
-DisplayEvent HeadlessDisplay::Poll() {
+DisplayEvent HeadlessDisplay::Poll(bool) {
   ++polls_;
   if (pending_.empty()) return {};
   const DisplayEvent event = pending_.front();

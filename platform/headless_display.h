@@ -14,7 +14,7 @@ class HeadlessDisplay : public Display {
 
   void SetTitle(const std::string& title) override { title_ = title; }
   void Show(const Picture& picture, const Rect& area) override;
-  DisplayEvent Poll() override;
+  DisplayEvent Poll(bool now) override;  // every poll asks
 
   // Queue messages as the window system would deliver them.
   void QueueRelease(clicktype button, int x, int y);

@@ -5,10 +5,16 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The X server is asked for new messages at most this often, except by a flush: one asking
+// costs about 8 us of system calls on the X connection, a generation of a run about 60 us, and
+// a click or an expose waits at most this much longer.
+constexpr std::chrono::milliseconds ASK_INTERVAL{1};
 
 // Message kinds the kit never acts on: switched off at the source, so that a moving mouse cannot
 // fill the queue that the kit reads one message at a time.
@@ -72,12 +78,17 @@ class SdlDisplay : public Display {
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
 
-  DisplayEvent Poll() override {
+  DisplayEvent Poll(bool now) override {
     // Not SDL_PollEvent: it answers "none" at the end of each batch it pumped, without asking
     // the window system again, so "none" would not mean that nothing is pending.
-    SDL_PumpEvents();
     SDL_Event event;
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return {};
+    if (!TakeQueued(event)) {
+      const auto time = std::chrono::steady_clock::now();
+      if (!now && time - lastAsked_ < ASK_INTERVAL) return {};
+      lastAsked_ = time;
+      SDL_PumpEvents();
+      if (!TakeQueued(event)) return {};
+    }
     switch (event.type) {
       case SDL_MOUSEBUTTONUP: {
         const clicktype type = event.button.button == SDL_BUTTON_LEFT    ? LEFT_CLICK
@@ -104,6 +115,11 @@ class SdlDisplay : public Display {
   }
 
  private:
+  // An event that SDL already holds, without asking the window system.
+  static bool TakeQueued(SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
   SDL_Surface* Surface() {
     if (surface_ == nullptr) surface_ = SDL_GetWindowSurface(window_);
     return surface_;
@@ -111,6 +127,7 @@ class SdlDisplay : public Display {
 
   SDL_Window* window_;
   SDL_Surface* surface_ = nullptr;
+  std::chrono::steady_clock::time_point lastAsked_;
 };
 
 }  // namespace

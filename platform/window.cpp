@@ -134,7 +134,7 @@ clicktype window::GetMouseClick(int& x, int& y) {
 
 void window::FlushMouseQueue() {
   for (int i = 0; i < MAX_MESSAGES_PER_FLUSH; ++i) {
-    const DisplayEvent event = display_->Poll();
+    const DisplayEvent event = display_->Poll(true);
     if (event.kind == DisplayEvent::NOTHING) break;
     if (event.kind == DisplayEvent::EXPOSED) ShowScreen(screen_.Bounds());
     if (event.kind == DisplayEvent::CLOSE) std::exit(CLOSED_STATUS);
@@ -250,7 +250,7 @@ void window::Touched(const Rect& area) {
 }
 
 void window::HandleOneMessage() {
-  const DisplayEvent event = display_->Poll();
+  const DisplayEvent event = display_->Poll(false);
   switch (event.kind) {
     case DisplayEvent::RELEASE: clicks_.push_back(event.click); break;
     case DisplayEvent::EXPOSED: ShowScreen(screen_.Bounds()); break;
