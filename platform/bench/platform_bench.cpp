@@ -1,0 +1,159 @@
+// The kit's hot calls, as a figure run makes them: a pixel plotted with a fractional pen and
+// brush, UpdateBuffer of one changed 1001-pixel row against the whole picture and against
+// nothing changed, an empty poll for a click, and one whole generation (1001 pixels, one update,
+// one poll; a run is 500 of them). Each on the headless display and on the SDL window; the SDL
+// cases are skipped with an error when no display can be opened.
+// Run: xvfb-run -a -s "-screen 0 1280x1024x24" platform_bench --benchmark_repetitions=5
+//        --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "headless_display.h"
+#include "sdl_display.h"
+#include "window.h"
+
+namespace {
+
+constexpr int WIDTH = 1003;  // the toy's window
+constexpr int HEIGHT = 700;
+constexpr int RUN_COLUMNS = 1001;  // the pixels of one generation
+constexpr int FIGURE_ROWS = 500;   // the generations of a run
+
+enum Backend { HEADLESS, SDL };
+
+// One window per backend for the whole program, buffered as the toy uses it; null (with the
+// reason in `error`) when the SDL window cannot be opened.
+window* WindowFor(Backend backend, std::string& error) {
+  static std::unique_ptr<window> headless;
+  static std::unique_ptr<window> sdl;
+  static std::string sdlError;
+  if (backend == HEADLESS) {
+    if (!headless) {
+      headless =
+          std::make_unique<window>(std::make_unique<HeadlessDisplay>(WIDTH, HEIGHT), WIDTH, HEIGHT);
+      headless->SetBuffering(true);
+    }
+    return headless.get();
+  }
+  if (!sdl && sdlError.empty()) {
+    std::unique_ptr<Display> display = OpenSdlDisplay(WIDTH, HEIGHT, 0, 0, sdlError);
+    if (display) {
+      sdl = std::make_unique<window>(std::move(display), WIDTH, HEIGHT);
+      sdl->ChangeTitle("kit benchmark");
+      sdl->SetBuffering(true);
+      sdl->UpdateBuffer();
+    }
+  }
+  error = sdlError;
+  return sdl.get();
+}
+
+// The cell palette as fractions, as a run passes it.
+constexpr double PALETTE[8][3] = {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 0, 1},
+                                  {0, 1, 0}, {0, 1, 1}, {1, 1, 0}, {1, 0, 1}};
+
+void PlotCell(window& w, int cell, int x, int y) {
+  const double* rgb = PALETTE[cell];
+  w.SetPen(rgb[0], rgb[1], rgb[2], 1);
+  w.SetBrush(rgb[0], rgb[1], rgb[2]);
+  w.DrawPixel(x, y);
+}
+
+// The window of `backend` with its picture shown, or null after marking the benchmark skipped.
+window* WindowOrSkip(benchmark::State& state, Backend backend) {
+  std::string error;
+  window* w = WindowFor(backend, error);
+  if (w == nullptr) {
+    state.SkipWithError(("no SDL window: " + error).c_str());
+  } else {
+    w->UpdateBuffer();
+  }
+  return w;
+}
+
+void PlotPixel(benchmark::State& state, Backend backend) {
+  window* w = WindowOrSkip(state, backend);
+  if (w == nullptr) return;
+  int x = 0;
+  int y = 0;
+  for (auto _ : state) {
+    PlotCell(*w, x & 7, x, y);
+    if (++x == RUN_COLUMNS) {
+      x = 0;
+      y = (y + 1) % FIGURE_ROWS;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The area a step changes before its update: a run's row, or the whole picture.
+struct Change {
+  int width;
+  int height;
+};
+constexpr Change ONE_ROW{RUN_COLUMNS, 1};
+constexpr Change WHOLE_PICTURE{WIDTH, HEIGHT};
+
+// A filled rectangle changes exactly the area; its fill costs far less than showing it. The
+// rectangle moves down a row each time and takes another colour.
+void UpdateChanged(benchmark::State& state, Backend backend, Change change) {
+  window* w = WindowOrSkip(state, backend);
+  if (w == nullptr) return;
+  int turn = 0;
+  for (auto _ : state) {
+    const int y = turn % (HEIGHT - change.height + 1);
+    w->SetPen(PALETTE[turn & 7][0], 0.5, 0.5, 1);
+    w->SetBrush(0.5, PALETTE[turn & 7][1], 0.5);
+    w->DrawRectangle(0, y, change.width, y + change.height, FILLED, 0, 0);
+    w->UpdateBuffer();
+    ++turn;
+  }
+}
+
+void UpdateNothingChanged(benchmark::State& state, Backend backend) {
+  window* w = WindowOrSkip(state, backend);
+  if (w == nullptr) return;
+  for (auto _ : state) w->UpdateBuffer();
+}
+
+void PollNoClick(benchmark::State& state, Backend backend) {
+  window* w = WindowOrSkip(state, backend);
+  if (w == nullptr) return;
+  int x = 0;
+  int y = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(w->GetMouseClick(x, y));
+}
+
+void Generation(benchmark::State& state, Backend backend) {
+  window* w = WindowOrSkip(state, backend);
+  if (w == nullptr) return;
+  int y = 0;
+  for (auto _ : state) {
+    for (int x = 0; x < RUN_COLUMNS; ++x) PlotCell(*w, (x * 7 + y) & 7, x, y);
+    w->UpdateBuffer();
+    int clickX = 0;
+    int clickY = 0;
+    benchmark::DoNotOptimize(w->GetMouseClick(clickX, clickY));
+    y = (y + 1) % FIGURE_ROWS;
+  }
+  state.SetItemsProcessed(state.iterations() * RUN_COLUMNS);
+}
+
+BENCHMARK_CAPTURE(PlotPixel, headless, HEADLESS);
+BENCHMARK_CAPTURE(PlotPixel, sdl, SDL);
+BENCHMARK_CAPTURE(UpdateChanged, one_row_headless, HEADLESS, ONE_ROW);
+BENCHMARK_CAPTURE(UpdateChanged, one_row_sdl, SDL, ONE_ROW);
+BENCHMARK_CAPTURE(UpdateChanged, whole_picture_headless, HEADLESS, WHOLE_PICTURE);
+BENCHMARK_CAPTURE(UpdateChanged, whole_picture_sdl, SDL, WHOLE_PICTURE);
+BENCHMARK_CAPTURE(UpdateNothingChanged, headless, HEADLESS);
+BENCHMARK_CAPTURE(UpdateNothingChanged, sdl, SDL);
+BENCHMARK_CAPTURE(PollNoClick, headless, HEADLESS);
+BENCHMARK_CAPTURE(PollNoClick, sdl, SDL);
+BENCHMARK_CAPTURE(Generation, headless, HEADLESS);
+BENCHMARK_CAPTURE(Generation, sdl, SDL);
+
+}  // namespace
+
+BENCHMARK_MAIN();
