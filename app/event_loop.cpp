@@ -14,9 +14,10 @@
 namespace {
 
 constexpr const char* TITLE = "Kaprenia :::: by :::: Orvelt";  // the window's title bar
-constexpr int MIN_COLORS = 2;   // the edge value 1 must be a cell value
-constexpr int MAX_COLORS = 8;   // the palette's size
-constexpr int EXIT_STATUS = 1;  // EXIT ends with 1 on purpose, not 0
+constexpr int MIN_COLORS = 2;        // the edge value 1 must be a cell value
+constexpr int MAX_COLORS = 8;        // the palette's size
+constexpr int EXIT_STATUS = 1;       // EXIT ends with 1 on purpose, not 0
+constexpr int MS_PER_SECOND = 1000;  // Pause takes milliseconds
 
 // The control panel after a figure: with the ReDraw button, the count and the formula strip.
 void ShowControlPanel(window& w, int colorCount, checkedvector<int>& formula) {
@@ -68,7 +69,7 @@ void ActOnButton(window& w, int code, int& colorCount, checkedvector<int>& formu
 }
 
 void RunPass(window& w, int& colorCount, checkedvector<int>& formula, int& formulaColors) {
-  Pause(1000 / PASS_RATE);
+  Pause(MS_PER_SECOND / PASS_RATE);  // 50 ms: an idle loop leaves the processor alone
   ActOnButton(w, ButtonClicked(w), colorCount, formula, formulaColors);
   w.UpdateBuffer();
 }
