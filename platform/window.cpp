@@ -19,7 +19,9 @@ namespace {
 
 // How many cheap drawing calls pass between two messages taken from the window system: often
 // enough to keep a long drawing stretch responsive, rarely enough that a run of half a million
-// pixels does not pay for polling (one poll costs about as much as a thousand pixel calls).
+// pixels does not pay for polling. Measured on the SDL window under Xvfb, one generation (1001
+// pixels, 3003 calls) took 25 ms polling on every call, 190 us every 256th, 63 us every 4096th,
+// and no less every 65536th.
 constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;
 
 // FlushMouseQueue reads the window system dry, but never for ever.

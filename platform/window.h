@@ -3,8 +3,9 @@
 // a display backend (display.h) only shows that picture and reports the window system's messages.
 //
 // Messages are handled only inside the calls of this class, at most one per call, and never in
-// Pause: GetMouseClick, UpdateBuffer, FlushMouseQueue, ChangeTitle and SetBuffering take one each;
-// the cheap drawing calls take one only now and then, so a long run of pixels stays cheap.
+// Pause: GetMouseClick, UpdateBuffer, ChangeTitle and SetBuffering take one each; the cheap
+// drawing calls take one only now and then, so a long run of pixels stays cheap; FlushMouseQueue
+// reads them all and drops the clicks.
 // A failed drawing operation prints one line starting "Fatal Error: " and is otherwise skipped.
 #pragma once
 
