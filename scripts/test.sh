@@ -10,7 +10,9 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
 # The default Xvfb screen is too small and only 8 bits deep for the 1003 x 700 window.
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+# -noreset: the server would otherwise refuse connections for a moment after each test's last
+# client leaves.
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
 
 for preset in debug asan; do
   echo "== $preset build"
