@@ -27,6 +27,9 @@ class Display {
   virtual void SetTitle(const std::string& title) = 0;
   // Copies `area` of `picture` (the window-sized screen picture) to the visible window.
   virtual void Show(const Picture& picture, const Rect& area) = 0;
+  // Memory for the window's screen picture that Show takes faster than any other (width *
+  // height pixels, kept as long as the display), or null for a picture of the window's own.
+  virtual Pixel* ScreenMemory(int /*width*/, int /*height*/) { return nullptr; }
   // Takes at most one pending message from the window system. Never waits. A backend may keep
   // asking the window system cheap by asking it only now and then; with `now` it asks at once,
   // so that NOTHING means that nothing is pending.

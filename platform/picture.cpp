@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 Rect Union(const Rect& a, const Rect& b) {
   if (a.Empty()) return b;
@@ -30,7 +31,42 @@ Rect Intersect(const Rect& a, const Rect& b) {
 Picture::Picture(int width, int height, Pixel fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * height_, fill) {}
+      own_(static_cast<std::size_t>(width_) * height_, fill),
+      pixels_(own_.data()) {}
+
+Picture Picture::Over(Pixel* memory, int width, int height) {
+  Picture picture;
+  picture.width_ = std::max(width, 0);
+  picture.height_ = std::max(height, 0);
+  picture.pixels_ = memory;
+  return picture;
+}
+
+Picture::Picture(const Picture& other)
+    : width_(other.width_),
+      height_(other.height_),
+      own_(other.pixels_, other.pixels_ + static_cast<std::size_t>(other.width_) * other.height_),
+      pixels_(own_.data()) {}
+
+Picture& Picture::operator=(const Picture& other) {
+  if (this != &other) *this = Picture(other);
+  return *this;
+}
+
+// A vector keeps its buffer when moved, so pixels_ stays right whoever owns the pixels.
+Picture::Picture(Picture&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      own_(std::move(other.own_)),
+      pixels_(std::exchange(other.pixels_, nullptr)) {}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  own_ = std::move(other.own_);
+  pixels_ = std::exchange(other.pixels_, nullptr);
+  return *this;
+}
 
 Rect FillArea(Picture& pic, const Rect& area, Pixel p) {
   const Rect clipped = Intersect(area, pic.Bounds());

@@ -36,6 +36,15 @@ class Picture {
  public:
   Picture() = default;
   Picture(int width, int height, Pixel fill);
+  // A picture in memory that its owner keeps for as long as the picture lives (memory shared
+  // with the X server): width * height pixels, row after row, as they are. A copy of it owns its
+  // pixels; a picture moved from it still uses that memory.
+  static Picture Over(Pixel* memory, int width, int height);
+
+  Picture(const Picture& other);
+  Picture& operator=(const Picture& other);
+  Picture(Picture&& other) noexcept;
+  Picture& operator=(Picture&& other) noexcept;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -53,13 +62,14 @@ class Picture {
   Pixel Get(int x, int y) const {
     return Contains(x, y) ? pixels_[static_cast<std::size_t>(y) * width_ + x] : 0;
   }
-  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const Pixel* Row(int y) const { return pixels_ + static_cast<std::size_t>(y) * width_; }
+  Pixel* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * width_; }
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Pixel> pixels_;
+  std::vector<Pixel> own_;   // the pixels, unless they are somebody else's
+  Pixel* pixels_ = nullptr;  // own_.data(), or the memory of Over
 };
 
 // Each primitive returns the area it may have changed, clipped to the picture.

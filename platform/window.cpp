@@ -17,13 +17,6 @@
 
 namespace {
 
-// How many cheap drawing calls pass between two messages taken from the window system: often
-// enough to keep a long drawing stretch responsive, rarely enough that a run of half a million
-// pixels does not pay for polling. Measured on the SDL window under Xvfb, one generation (1001
-// pixels, 3003 calls) took 25 ms polling on every call, 190 us every 256th, 63 us every 4096th,
-// and no less every 65536th.
-constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;
-
 // FlushMouseQueue reads the window system dry, but never for ever.
 constexpr int MAX_MESSAGES_PER_FLUSH = 100000;
 
@@ -40,49 +33,39 @@ constexpr int NO_WINDOW_STATUS = 1;
 // Status when the window's close control is used: the same as the program's own end.
 constexpr int CLOSED_STATUS = 1;
 
-Pixel ToPixel(const color& c) { return MakePixel(c.ucRed, c.ucGreen, c.ucBlue); }
-
-color ToColor(Pixel p) {
-  return {static_cast<unsigned char>(RedOf(p)), static_cast<unsigned char>(GreenOf(p)),
-          static_cast<unsigned char>(BlueOf(p))};
-}
-
-Pixel FractionsToPixel(double red, double green, double blue) {
-  return MakePixel(FractionToByte(red), FractionToByte(green), FractionToByte(blue));
-}
-
 }  // namespace
 
 void Pause(unsigned long milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-unsigned char FractionToByte(double fraction) {
-  if (!(fraction > 0.0)) return 0;  // also NaN
-  if (fraction >= 1.0) return 255;
-  return static_cast<unsigned char>(fraction * 255.0);
-}
-
 window::window(int width, int height, int x, int y)
-    : fonts_(std::make_unique<FontCache>()),
-      width_(width),
-      height_(height),
-      screen_(width, height, ToPixel(WHITE)) {
+    : fonts_(std::make_unique<FontCache>()), width_(width), height_(height) {
   std::string error;
   display_ = OpenSdlDisplay(width, height, x, y, error);
   if (!display_) {
     std::cerr << "cannot open a " << width << " x " << height << " window: " << error << '\n';
     std::exit(NO_WINDOW_STATUS);
   }
-  ShowScreen(screen_.Bounds());
+  OpenScreen();
 }
 
 window::window(std::unique_ptr<Display> display, int width, int height)
     : display_(std::move(display)),
       fonts_(std::make_unique<FontCache>()),
       width_(width),
-      height_(height),
-      screen_(width, height, ToPixel(WHITE)) {
+      height_(height) {
+  OpenScreen();
+}
+
+void window::OpenScreen() {
+  Pixel* memory = display_->ScreenMemory(width_, height_);
+  if (memory != nullptr) {
+    screen_ = Picture::Over(memory, width_, height_);
+    FillArea(screen_, screen_.Bounds(), ToPixel(WHITE));
+  } else {
+    screen_ = Picture(width_, height_, ToPixel(WHITE));
+  }
   ShowScreen(screen_.Bounds());
 }
 
@@ -100,7 +83,7 @@ bool window::SetBuffering(bool on) {
     // The screen may show anything drawn before; the first update must show all of the new
     // white picture, not only what is drawn on it.
     offscreen_ = Picture(width_, height_, ToPixel(WHITE));
-    dirty_ = offscreen_.Bounds();
+    dirty_.Add(offscreen_.Bounds());
   } else if (!on && buffering_) {
     offscreen_ = Picture();
     dirty_ = {};
@@ -112,11 +95,12 @@ bool window::SetBuffering(bool on) {
 void window::UpdateBuffer() {
   HandleOneMessage();
   if (!buffering_ || dirty_.Empty()) return;
-  for (int y = dirty_.y; y < dirty_.Bottom(); ++y) {
-    std::copy(offscreen_.Row(y) + dirty_.x, offscreen_.Row(y) + dirty_.Right(),
-              screen_.Row(y) + dirty_.x);
+  const Rect changed = dirty_.Area();
+  for (int y = changed.y; y < changed.Bottom(); ++y) {
+    std::copy(offscreen_.Row(y) + changed.x, offscreen_.Row(y) + changed.Right(),
+              screen_.Row(y) + changed.x);
   }
-  ShowScreen(dirty_);
+  ShowScreen(changed);
   dirty_ = {};
 }
 
@@ -142,36 +126,6 @@ void window::FlushMouseQueue() {
     if (event.kind == DisplayEvent::CLOSE) std::exit(CLOSED_STATUS);
   }
   clicks_.clear();
-}
-
-color window::SetPen(const color& c, int width) {
-  HandleMessageNowAndThen();
-  const color previous = ToColor(pen_);
-  pen_ = ToPixel(c);
-  penWidth_ = width;
-  return previous;
-}
-
-color window::SetPen(double red, double green, double blue, int width) {
-  HandleMessageNowAndThen();
-  const color previous = ToColor(pen_);
-  pen_ = FractionsToPixel(red, green, blue);
-  penWidth_ = width;
-  return previous;
-}
-
-color window::SetBrush(const color& c) {
-  HandleMessageNowAndThen();
-  const color previous = ToColor(brush_);
-  brush_ = ToPixel(c);
-  return previous;
-}
-
-color window::SetBrush(double red, double green, double blue) {
-  HandleMessageNowAndThen();
-  const color previous = ToColor(brush_);
-  brush_ = FractionsToPixel(red, green, blue);
-  return previous;
 }
 
 void window::SetFont(int size, int style, fontfamily family, const std::string& name) {
@@ -218,14 +172,6 @@ void window::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, drawst
       PaintTriangle(Target(), x1, y1, x2, y2, x3, y3, pen_, style == FILLED ? &brush_ : nullptr));
 }
 
-void window::DrawPixel(int x, int y) {
-  HandleMessageNowAndThen();
-  Picture& target = Target();
-  if (!target.Contains(x, y)) return;
-  target.Set(x, y, pen_);
-  Touched({x, y, 1, 1});
-}
-
 void window::DrawString(int x, int y, const std::string& text) {
   HandleMessageNowAndThen();
   if (!fontAsked_) SetFont(DEFAULT_FONT_SIZE, DEFAULT_FONT_STYLE, DEFAULT_FONT_FAMILY);
@@ -245,7 +191,7 @@ void window::DrawInteger(int x, int y, long number) { DrawString(x, y, std::to_s
 void window::Touched(const Rect& area) {
   if (area.Empty()) return;
   if (buffering_) {
-    dirty_ = Union(dirty_, area);
+    dirty_.Add(area);
   } else {
     ShowScreen(area);
   }
@@ -260,12 +206,6 @@ void window::HandleOneMessage() {
     case DisplayEvent::NOTHING:
     case DisplayEvent::OTHER: break;
   }
-}
-
-void window::HandleMessageNowAndThen() {
-  if (--callsUntilMessage_ > 0) return;
-  callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
-  HandleOneMessage();
 }
 
 void window::ShowScreen(const Rect& area) { display_->Show(screen_, area); }

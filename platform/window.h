@@ -9,11 +9,17 @@
 // A failed drawing operation prints one line starting "Fatal Error: " and is otherwise skipped.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "picture.h"
 
@@ -59,8 +65,25 @@ inline constexpr int FONT_UNDERLINED = 4;
 // Blocks the calling thread; handles no window message.
 void Pause(unsigned long milliseconds);
 
+// The byte of full intensity, as a fraction 1.0 becomes.
+inline constexpr double FULL_BYTE = 255.0;
+
 // A fraction 0.0 to 1.0 as a colour byte: times 255, fraction dropped, clamped to 0..255.
-unsigned char FractionToByte(double fraction);
+// A figure's cells come in random colours, and the branches of the clamps, mispredicted, were
+// most of the cost of plotting a cell: on x86 the clamps are min and max instructions instead.
+inline unsigned char FractionToByte(double fraction) {
+#if defined(__SSE2__)
+  const __m128d full = _mm_set_sd(FULL_BYTE);
+  const __m128d scaled = _mm_mul_sd(_mm_set_sd(fraction), full);
+  // maxsd answers its second operand when either is NaN, so NaN becomes 0.
+  const __m128d clamped = _mm_min_sd(_mm_max_sd(scaled, _mm_setzero_pd()), full);
+  return static_cast<unsigned char>(_mm_cvttsd_si32(clamped));
+#else
+  if (!(fraction > 0.0)) return 0;  // also NaN
+  if (fraction >= 1.0) return 255;
+  return static_cast<unsigned char>(fraction * FULL_BYTE);
+#endif
+}
 
 class window {
  public:
@@ -118,12 +141,29 @@ class window {
 
  private:
   Picture& Target() { return buffering_ ? offscreen_ : screen_; }
-  void Touched(const Rect& area);     // after every drawing call
+  void Touched(const Rect& area);     // after every drawing call but DrawPixel
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
+  void OpenScreen();                  // the white screen picture, where the display wants it
   void ShowScreen(const Rect& area);  // hand a region of the screen picture to the display
   // Prints "Fatal Error: what" unless a failure of the same kind was told before.
   void ReportFatal(const std::string& kind, const std::string& what);
+
+  static Pixel ToPixel(const color& c) { return MakePixel(c.ucRed, c.ucGreen, c.ucBlue); }
+  static color ToColor(Pixel p) {
+    return {static_cast<unsigned char>(RedOf(p)), static_cast<unsigned char>(GreenOf(p)),
+            static_cast<unsigned char>(BlueOf(p))};
+  }
+  static Pixel FractionsToPixel(double red, double green, double blue) {
+    return MakePixel(FractionToByte(red), FractionToByte(green), FractionToByte(blue));
+  }
+
+  // How many cheap drawing calls pass between two messages taken from the window system: often
+  // enough to keep a long drawing stretch responsive, rarely enough that a run of half a million
+  // pixels does not pay for polling. Measured on the SDL window under Xvfb, one generation (1001
+  // pixels, 3003 calls) took 25 ms polling on every call, 190 us every 256th, 63 us every 4096th,
+  // and no less every 65536th.
+  static constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;
 
   std::unique_ptr<Display> display_;
   std::unique_ptr<FontCache> fonts_;
@@ -132,7 +172,33 @@ class window {
   Picture screen_;
   Picture offscreen_;
   bool buffering_ = false;
-  Rect dirty_;  // of the off-screen picture since the last UpdateBuffer
+  // The changed area of the off-screen picture since the last UpdateBuffer, as its edges: a run
+  // widens it once a pixel, and four separate fields do that cheaper than a Rect.
+  struct Changed {
+    static constexpr int NOWHERE = std::numeric_limits<int>::max();
+    int left = NOWHERE;
+    int top = NOWHERE;
+    int right = -NOWHERE;  // one past the last column
+    int bottom = -NOWHERE;
+
+    bool Empty() const { return left >= right || top >= bottom; }
+    Rect Area() const { return Empty() ? Rect{} : Rect{left, top, right - left, bottom - top}; }
+    void Add(const Rect& area) {
+      left = std::min(left, area.x);
+      top = std::min(top, area.y);
+      right = std::max(right, area.Right());
+      bottom = std::max(bottom, area.Bottom());
+    }
+    // One pixel: each edge is stored only when it moves (along a row, only the right one), so
+    // that the compiler does not store all four together and stall the next pixel's loads.
+    void AddPixel(int x, int y) {
+      if (x < left) left = x;
+      if (x >= right) right = x + 1;
+      if (y < top) top = y;
+      if (y >= bottom) bottom = y + 1;
+    }
+  };
+  Changed dirty_;
   Pixel pen_ = 0;
   Pixel brush_ = 0;
   int penWidth_ = 1;
@@ -141,3 +207,54 @@ class window {
   std::deque<Click> clicks_;
   std::set<std::string> reported_;  // kinds of failure already printed
 };
+
+// The calls a figure makes for every cell, defined here so that they inline into the caller: a
+// run makes half a million of each.
+
+inline void window::HandleMessageNowAndThen() {
+  if (--callsUntilMessage_ > 0) return;
+  callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
+  HandleOneMessage();
+}
+
+inline color window::SetPen(const color& c, int width) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(pen_);
+  pen_ = ToPixel(c);
+  penWidth_ = width;
+  return previous;
+}
+
+inline color window::SetPen(double red, double green, double blue, int width) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(pen_);
+  pen_ = FractionsToPixel(red, green, blue);
+  penWidth_ = width;
+  return previous;
+}
+
+inline color window::SetBrush(const color& c) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(brush_);
+  brush_ = ToPixel(c);
+  return previous;
+}
+
+inline color window::SetBrush(double red, double green, double blue) {
+  HandleMessageNowAndThen();
+  const color previous = ToColor(brush_);
+  brush_ = FractionsToPixel(red, green, blue);
+  return previous;
+}
+
+inline void window::DrawPixel(int x, int y) {
+  HandleMessageNowAndThen();
+  Picture& target = Target();
+  if (!target.Contains(x, y)) return;
+  target.Set(x, y, pen_);
+  if (buffering_) {
+    dirty_.AddPixel(x, y);
+  } else {
+    ShowScreen({x, y, 1, 1});
+  }
+}
