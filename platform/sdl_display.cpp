@@ -1,6 +1,7 @@
-// The real window: SDL2 on X11 (or Wayland) with a plain framebuffer window surface. It copies
-// finished regions of the kit's picture to the surface, updates only those rectangles, and turns
-// SDL's events into the few messages the kit acts on.
+// The real window: SDL2 on X11 (or Wayland). SDL opens the window and reports its events; on X11
+// the kit paints it and reads the button releases itself (x11_direct.h), elsewhere it copies
+// finished regions of its picture to SDL's plain framebuffer window surface. Either way only the
+// changed rectangles are sent, and events become the few messages the kit acts on.
 #include "sdl_display.h"
 
 #include <SDL.h>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "x11_direct.h"
 
 namespace {
 
@@ -43,15 +46,36 @@ constexpr SDL_EventType IGNORED_EVENTS[] = {
 
 class SdlDisplay : public Display {
  public:
-  explicit SdlDisplay(SDL_Window* window) : window_(window) {}
+  // On X11: xWindow and xConnection, the X window behind `window` and the connection, whose
+  // releases are read from the X events; and `painter` for the window, when its visual takes
+  // the kit's pixels. Otherwise (Wayland) 0, null and null: releases come as SDL's button
+  // events and pictures go through SDL's window surface.
+  SdlDisplay(SDL_Window* window, unsigned long xWindow, _XDisplay* xConnection,
+             std::unique_ptr<XPainter> painter)
+      : window_(window),
+        xWindow_(xWindow),
+        xConnection_(xConnection),
+        painter_(std::move(painter)) {}
   ~SdlDisplay() override {
+    painter_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
+  Pixel* ScreenMemory(int width, int height) override {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return painter_ && w == width && h == height ? painter_->SharedPixels() : nullptr;
+  }
+
   void Show(const Picture& picture, const Rect& area) override {
+    if (painter_) {
+      painter_->Paint(picture, area);
+      return;
+    }
     SDL_Surface* surface = Surface();
     if (surface == nullptr) return;
     const Rect clipped =
@@ -81,14 +105,39 @@ class SdlDisplay : public Display {
   DisplayEvent Poll(bool now) override {
     // Not SDL_PollEvent: it answers "none" at the end of each batch it pumped, without asking
     // the window system again, so "none" would not mean that nothing is pending.
-    SDL_Event event;
-    if (!TakeQueued(event)) {
-      const auto time = std::chrono::steady_clock::now();
-      if (!now && time - lastAsked_ < ASK_INTERVAL) return {};
-      lastAsked_ = time;
-      SDL_PumpEvents();
-      if (!TakeQueued(event)) return {};
+    bool asked = false;
+    for (;;) {
+      SDL_Event event;
+      if (!TakeQueued(event)) {
+        const auto time = std::chrono::steady_clock::now();
+        if (asked || (!now && time - lastAsked_ < ASK_INTERVAL)) return {};
+        lastAsked_ = time;
+        asked = true;
+        // The idle loop asks twenty times a second: a look at the socket costs less than SDL's.
+        if (xConnection_ != nullptr && !XEventsWaiting(xConnection_)) return {};
+        SDL_PumpEvents();
+        continue;
+      }
+      if (event.type == SDL_SYSWMEVENT) {
+        // Every X event comes this way as well; all but the releases SDL also reports in its
+        // own terms, or the kit has no use for.
+        int x = 0;
+        int y = 0;
+        switch (ReadRelease(*event.syswm.msg, xWindow_, x, y)) {
+          case XRelease::LEFT: return {DisplayEvent::RELEASE, {LEFT_CLICK, x, y}};
+          case XRelease::RIGHT: return {DisplayEvent::RELEASE, {RIGHT_CLICK, x, y}};
+          case XRelease::OTHER: return {DisplayEvent::OTHER, {}};
+          case XRelease::WHEEL:
+          case XRelease::NONE: continue;
+        }
+      }
+      return Translate(event);
     }
+  }
+
+ private:
+  // One of SDL's own events, as a message for the kit.
+  DisplayEvent Translate(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEBUTTONUP: {
         const clicktype type = event.button.button == SDL_BUTTON_LEFT    ? LEFT_CLICK
@@ -126,6 +175,9 @@ class SdlDisplay : public Display {
   }
 
   SDL_Window* window_;
+  unsigned long xWindow_;
+  _XDisplay* xConnection_;
+  std::unique_ptr<XPainter> painter_;
   SDL_Surface* surface_ = nullptr;
   std::chrono::steady_clock::time_point lastAsked_;
 };
@@ -154,6 +206,10 @@ std::unique_ptr<Display> OpenSdlDisplay(int width, int height, int x, int y, std
   // SDL drops a press that comes within 10 ms of the window gaining focus, and then the release
   // that follows it: the first click on an unfocused window would be lost.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL grabs the pointer when it reads a press and lets go when it reads the release; read as
+  // late as the kit reads, the grab took in clicks made wholly off the window meanwhile. X
+  // itself sends the window the release of a press made on it.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = hasX11 ? "the X display \"" + std::string(x11Display) + "\" cannot be opened (" +
                          SDL_GetError() + ")"
@@ -168,6 +224,7 @@ std::unique_ptr<Display> OpenSdlDisplay(int width, int height, int x, int y, std
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  if (std::strcmp(driver, "x11") == 0) EndProcessWhenXServerIsLost();
   SDL_Window* window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_SHOWN);
   if (window == nullptr) {
     error = SDL_GetError();
@@ -176,5 +233,13 @@ std::unique_ptr<Display> OpenSdlDisplay(int width, int height, int x, int y, std
   }
   for (SDL_EventType type : IGNORED_EVENTS) SDL_EventState(type, SDL_IGNORE);
   SDL_StopTextInput();
-  return std::make_unique<SdlDisplay>(window);
+  const unsigned long xWindow = XWindowOf(window);
+  if (xWindow != 0) {
+    SDL_EventState(SDL_MOUSEBUTTONUP, SDL_IGNORE);  // read from the X events instead
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+  _XDisplay* xConnection = XConnectionOf(window);
+  std::unique_ptr<XPainter> painter =
+      xConnection != nullptr ? XPainter::Open(xConnection, xWindow, width, height) : nullptr;
+  return std::make_unique<SdlDisplay>(window, xWindow, xConnection, std::move(painter));
 }
