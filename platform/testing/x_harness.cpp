@@ -199,16 +199,20 @@ SizeHints XSession::GetSizeHints(WindowId window) const {
 }
 
 RgbImage XSession::Capture(WindowId window) const {
-  ::Display* display = connection_->display;
-  XSync(display, False);
+  XSync(connection_->display, False);
   const Geometry geometry = GetGeometry(window);
+  return Capture(window, {0, 0, geometry.width, geometry.height});
+}
+
+RgbImage XSession::Capture(WindowId window, const Geometry& area) const {
+  ::Display* display = connection_->display;
   RgbImage image;
-  if (geometry.width <= 0 || geometry.height <= 0) return image;
-  XImage* ximage = XGetImage(display, window, 0, 0, static_cast<unsigned>(geometry.width),
-                             static_cast<unsigned>(geometry.height), AllPlanes, ZPixmap);
+  if (area.width <= 0 || area.height <= 0) return image;
+  XImage* ximage = XGetImage(display, window, area.x, area.y, static_cast<unsigned>(area.width),
+                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   if (ximage == nullptr) return image;
-  image.width = geometry.width;
-  image.height = geometry.height;
+  image.width = area.width;
+  image.height = area.height;
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
   std::size_t at = 0;
   for (int y = 0; y < image.height; ++y) {
@@ -221,6 +225,18 @@ RgbImage XSession::Capture(WindowId window) const {
   }
   XDestroyImage(ximage);
   return image;
+}
+
+std::optional<RgbImage> XSession::WaitForPicture(WindowId window,
+                                                 const std::function<bool(const RgbImage&)>& wanted,
+                                                 std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    RgbImage image = Capture(window);
+    if (wanted(image)) return image;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
+  }
 }
 
 bool XSession::Screenshot(WindowId window, const std::string& pngPath, std::string& error) const {

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,14 @@ class XSession {
 
   // The window's pixels as the server holds them (XGetImage). The window must be on the screen.
   RgbImage Capture(WindowId window) const;
+  // Part of them: `area` in the window's pixel coordinates, which must lie inside the window.
+  // Cheap enough for a small area to be polled while the window changes.
+  RgbImage Capture(WindowId window, const Geometry& area) const;
+  // Captures the window again and again until `wanted` holds for the picture: that picture, or
+  // nothing when `timeout` has passed first.
+  std::optional<RgbImage> WaitForPicture(WindowId window,
+                                         const std::function<bool(const RgbImage&)>& wanted,
+                                         std::chrono::milliseconds timeout) const;
   bool Screenshot(WindowId window, const std::string& pngPath, std::string& error) const;
 
   // Real input through XTest; points are in the window's pixel coordinates and may lie outside
