@@ -1,0 +1,215 @@
+// A whole figure run (MakeFigure, 8 colours, 500 generations each shown) on the headless window
+// and on the SDL window, against the floor it cannot beat: a bare loop that writes the same 500
+// rows of 1001 pixels into an SDL window surface of the same kind and shows one row at a time,
+// and the bare computation of those rows with no display. Every iteration draws the same figure
+// (the generator is seeded anew), and the bench checks that the run's rows are the floor's rows.
+// The SDL cases need DISPLAY; scripts/bench.sh runs this under Xvfb and prints the ratios.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checked_vector.h"
+#include "figure.h"
+#include "headless_display.h"
+#include "random.h"
+#include "sdl_display.h"
+#include "window.h"
+
+namespace {
+
+constexpr int WIDTH = 1003;  // the program's window
+constexpr int HEIGHT = 700;
+constexpr int COLORS = 8;                              // the run measured: k = 8
+constexpr unsigned SEED = 20240611;                    // the same figure in every iteration
+constexpr int ROW_CELLS = 1003;                        // the edges included
+constexpr int LIVE_CELLS = ROW_CELLS - 2;              // plotted at x 0 .. 1000
+constexpr int GENERATIONS = 500;                       // rows of the figure area
+constexpr int FORMULA_LENGTH = 3 * COLORS - 2;         // sums 0 .. 3k - 3
+constexpr int INITIAL_CELL = 1;                        // the second row's edges for good
+constexpr const char* BENCH_TITLE = "kaprenia bench";  // the kit's window here
+
+// The cell palette as pixels (0x00RRGGBB).
+constexpr std::array<Pixel, 8> PALETTE{
+    MakePixel(0, 0, 0),   MakePixel(255, 255, 255), MakePixel(255, 0, 0),   MakePixel(0, 0, 255),
+    MakePixel(0, 255, 0), MakePixel(0, 255, 255),   MakePixel(255, 255, 0), MakePixel(255, 0, 255),
+};
+
+using Rows = std::vector<Pixel>;  // GENERATIONS rows of LIVE_CELLS pixels
+
+// The bare computation: the run's draws from the same generator, plain arrays, one pixel
+// written per live cell and generation.
+void ComputeRows(Rows& rows) {
+  SeedRandom(SEED);
+  std::array<int, ROW_CELLS> rowA{};
+  std::array<int, ROW_CELLS> rowB{};
+  rowB.fill(INITIAL_CELL);
+  for (int& cell : rowA) cell = RandInt(0, COLORS - 1);
+  std::array<int, FORMULA_LENGTH> formula{};
+  for (int& entry : formula) entry = RandInt(0, COLORS - 1);
+  int* current = rowA.data();
+  int* next = rowB.data();
+  Pixel* out = rows.data();
+  for (int g = 0; g < GENERATIONS; ++g) {
+    for (int x = 1; x <= LIVE_CELLS; ++x) {
+      next[x] = formula[static_cast<std::size_t>(current[x - 1] + current[x] + current[x + 1])];
+      *out++ = PALETTE[static_cast<std::size_t>(current[x])];
+    }
+    std::swap(current, next);
+  }
+}
+
+const Rows& FloorRows() {
+  static const Rows rows = [] {
+    Rows computed(static_cast<std::size_t>(GENERATIONS) * LIVE_CELLS);
+    ComputeRows(computed);
+    return computed;
+  }();
+  return rows;
+}
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+// The run's picture holds the floor's rows: both measure the same figure.
+bool SameRowsAsFloor(const Picture& picture) {
+  const Rows& rows = FloorRows();
+  for (int g = 0; g < GENERATIONS; ++g) {
+    if (std::memcmp(picture.Row(g), rows.data() + static_cast<std::size_t>(g) * LIVE_CELLS,
+                    sizeof(Pixel) * LIVE_CELLS) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whole runs as the program makes them on a GO: buffered window, new formula.
+void RunFigures(benchmark::State& state, window& w) {
+  w.SetBuffering(true);
+  w.UpdateBuffer();
+  const checkedvector<int> noFormula;
+  for (auto _ : state) {
+    SeedRandom(SEED);
+    benchmark::DoNotOptimize(MakeFigure(w, COLORS, true, noFormula));
+  }
+  if (!SameRowsAsFloor(w.Canvas())) state.SkipWithError("the run drew other rows than the floor");
+}
+
+void WholeRunHeadless(benchmark::State& state) {
+  window w(std::make_unique<HeadlessDisplay>(WIDTH, HEIGHT), WIDTH, HEIGHT);
+  RunFigures(state, w);
+}
+
+void WholeRunSdl(benchmark::State& state) {
+  std::string error;
+  std::unique_ptr<Display> display =
+      HasDisplay() ? OpenSdlDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+  if (!display) {
+    state.SkipWithError(("no SDL window: " + error).c_str());
+    return;
+  }
+  window w(std::move(display), WIDTH, HEIGHT);
+  w.ChangeTitle(BENCH_TITLE);
+  RunFigures(state, w);
+}
+
+// An SDL window with the kit's framebuffer settings, and its surface.
+class BareSdlWindow {
+ public:
+  BareSdlWindow() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the kit: plain shared memory
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error_ = SDL_GetError();
+      return;
+    }
+    initialised_ = true;
+    window_ = SDL_CreateWindow(BENCH_TITLE, 0, 0, WIDTH, HEIGHT, SDL_WINDOW_SHOWN);
+    if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+      error_ = SDL_GetError();
+    } else if (surface_->format->format != SDL_PIXELFORMAT_RGB888) {
+      error_ = "the window surface is not XRGB8888";
+      surface_ = nullptr;
+    }
+  }
+  ~BareSdlWindow() {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  BareSdlWindow(const BareSdlWindow&) = delete;
+  BareSdlWindow& operator=(const BareSdlWindow&) = delete;
+
+  SDL_Window* Window() const { return window_; }
+  SDL_Surface* Surface() const { return surface_; }  // null when unusable
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool initialised_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  std::string error_;
+};
+
+// The floor of a shown run: the rows written pixel by pixel into the window surface, each shown
+// as soon as it is written.
+void FloorShownRows(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no SDL window: DISPLAY is not set");
+    return;
+  }
+  BareSdlWindow bare;
+  SDL_Surface* surface = bare.Surface();
+  if (surface == nullptr) {
+    state.SkipWithError(("no SDL window: " + bare.Error()).c_str());
+    return;
+  }
+  SDL_FillRect(surface, nullptr, PALETTE[1]);
+  SDL_UpdateWindowSurface(bare.Window());
+  const Rows& rows = FloorRows();
+  for (auto _ : state) {
+    const Pixel* source = rows.data();
+    for (int g = 0; g < GENERATIONS; ++g) {
+      auto* target = reinterpret_cast<Pixel*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<std::size_t>(g) * surface->pitch);
+      for (int x = 0; x < LIVE_CELLS; ++x) target[x] = *source++;
+      const SDL_Rect row{0, g, LIVE_CELLS, 1};
+      SDL_UpdateWindowSurfaceRects(bare.Window(), &row, 1);
+    }
+  }
+}
+
+// The floor of the computation: the same rows computed and written with no display.
+void FloorComputation(benchmark::State& state) {
+  Rows rows(static_cast<std::size_t>(GENERATIONS) * LIVE_CELLS);
+  for (auto _ : state) {
+    ComputeRows(rows);
+    benchmark::DoNotOptimize(rows.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(WholeRunHeadless)
+    ->Name("whole_run_k8/headless")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(WholeRunSdl)->Name("whole_run_k8/sdl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloorShownRows)
+    ->Name("floor/shown_rows_sdl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FloorComputation)
+    ->Name("floor/computation")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
