@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds Kaprenia in Release with its benchmarks, starts an X server of its own (Xvfb) and prints
+# one table: every speed and memory figure, each against its target, all measured in this one
+# run so that the ratios hold on a busy machine. automaton_bench times whole figures in-process
+# and their floor (Google Benchmark, median of 9, interleaved); kaprenia_measure drives the real
+# program with real clicks and reads /proc.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target automaton_bench kaprenia_measure kaprenia >/dev/null
+
+bin=build/release/bin
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# -noreset: the server would refuse connections for a moment after the first program leaves.
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
+  "$1/automaton_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv >"$2/bench.csv" 2>/dev/null
+  "$1/kaprenia_measure" "$1/kaprenia" >"$2/program.txt"
+' _ "$bin" "$out"
+
+# Medians in milliseconds from the CSV, by benchmark name.
+median() {
+  awk -F, -v name="\"$1/real_time_median\"" '
+    $1 == name {
+      scale = ($5 == "\"ns\"") ? 1e-6 : ($5 == "\"us\"") ? 1e-3 : ($5 == "\"s\"") ? 1e3 : 1
+      print $3 * scale; found = 1
+    }
+    END { if (!found) { print "no median for " name > "/dev/stderr"; exit 1 } }' "$out/bench.csv"
+}
+measured() { awk -v name="$1" '$1 == name { print $2 }' "$out/program.txt"; }
+
+floor_shown=$(median floor/shown_rows_sdl)
+floor_computed=$(median floor/computation)
+run_headless=$(median whole_run_k8/headless)
+run_sdl=$(median whole_run_k8/sdl)
+
+awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_sdl" \
+    -v p2="$(measured program_figure_k2_ms)" -v p8="$(measured program_figure_k8_ms)" \
+    -v idle="$(measured idle_cpu_percent)" -v idlep="$(measured idle_cpu_program_percent)" \
+    -v idlex="$(measured idle_cpu_xserver_percent)" -v rss="$(measured peak_rss_kb)" \
+    -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
+  function row(what, value, unit, target, ratio, ok) {
+    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
+  }
+  function verdict(good) { return good ? "met" : "MISSED" }
+  BEGIN {
+    printf "Kaprenia figures, one run (%d cores, load average %s)\n\n", cores, load
+    row("figure", "measured", "", "target", "ratio", "")
+    row("floor: 500 rows of 1001 pixels written and shown one by one", sprintf("%.2f", fs), "ms",
+        "(the floor)", "1.00", "")
+    row("floor: the bare computation with its pixel writes", sprintf("%.2f", fc), "ms",
+        "(reference)", sprintf("%.2f", fc / fs), "")
+    row("whole k=8 run in-process, headless window", sprintf("%.2f", rh), "ms",
+        "<= 1.2 x floor", sprintf("%.2f", rh / fs), verdict(rh / fs <= 1.2))
+    row("whole k=8 run in-process, SDL window under Xvfb", sprintf("%.2f", rs), "ms",
+        "<= 1.2 x floor", sprintf("%.2f", rs / fs), verdict(rs / fs <= 1.2))
+    row("real program, k=2: run panel shown to control panel back", sprintf("%.2f", p2), "ms",
+        "<= 2 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 2))
+    row("real program, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
+        "<= 2 x floor", sprintf("%.2f", p8 / fs), verdict(p8 / fs <= 2))
+    row("idle loop, program + X server, 10 s (/proc/<pid>/stat) *", sprintf("%.2f", idle), "%",
+        "< 0.3 % of a core", "", verdict(idle < 0.3))
+    row("  of which the program / the X server", sprintf("%.2f/%.2f", idlep, idlex), "%", "", "", "")
+    # /proc counts memory in kB of 1024 bytes; 20 MB is taken in the same unit.
+    row("peak RSS (VmHWM): start, idling, 3 figures, EXIT", sprintf("%d", rss), "kB",
+        "< 20 MB (20480 kB)", sprintf("%.2f", rss / 20480), verdict(rss < 20480))
+    printf "\n* the median of three 10-second windows; /proc counts in ticks of 0.1 %% over 10 s\n"
+  }'
