@@ -25,8 +25,12 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void SetTitle(const std::string& title) = 0;
-  // Copies `area` of `picture` (the window-sized screen picture) to the visible window.
+  // Copies `area` of `picture` (the window-sized screen picture) to the visible window. The
+  // display may go on reading the picture after it returns, until Settle.
   virtual void Show(const Picture& picture, const Rect& area) = 0;
+  // Called before `area` of the screen picture changes: returns once the display no longer
+  // reads that area for an earlier Show.
+  virtual void Settle(const Rect& /*area*/) {}
   // Memory for the window's screen picture that Show takes faster than any other (width *
   // height pixels, kept as long as the display), or null for a picture of the window's own.
   virtual Pixel* ScreenMemory(int /*width*/, int /*height*/) { return nullptr; }

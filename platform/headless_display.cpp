@@ -5,8 +5,31 @@
 
 HeadlessDisplay::HeadlessDisplay(int width, int height) : shown_(width, height, 0) {}
 
+namespace {
+
+// Pixels in `area` where the two pictures differ.
+int Differences(const Picture& a, const Picture& b, const Rect& area) {
+  const Rect inside = Intersect(Intersect(area, a.Bounds()), b.Bounds());
+  int count = 0;
+  for (int y = inside.y; y < inside.Bottom(); ++y) {
+    for (int x = inside.x; x < inside.Right(); ++x) count += a.Row(y)[x] != b.Row(y)[x];
+  }
+  return count;
+}
+
+}  // namespace
+
 void HeadlessDisplay::Show(const Picture& picture, const Rect& area) {
   const Rect clipped = Intersect(Intersect(area, picture.Bounds()), shown_.Bounds());
+  // What the picture shows anew where an earlier Show may still be reading it was changed
+  // under that reading.
+  if (&picture == source_) {
+    torn_ += Differences(picture, shown_, Intersect(clipped, unread_));
+  } else {
+    source_ = &picture;
+    unread_ = {};
+  }
+  unread_ = Union(unread_, clipped);
   for (int y = clipped.y; y < clipped.Bottom(); ++y) {
     std::copy(picture.Row(y) + clipped.x, picture.Row(y) + clipped.Right(),
               shown_.Row(y) + clipped.x);
@@ -14,6 +37,12 @@ void HeadlessDisplay::Show(const Picture& picture, const Rect& area) {
   lastArea_ = clipped;
   ++shows_;
   if (onShow_) onShow_(shows_);
+}
+
+void HeadlessDisplay::Settle(const Rect& area) {
+  if (Intersect(area, unread_).Empty()) return;
+  if (source_ != nullptr) torn_ += Differences(*source_, shown_, unread_);
+  unread_ = {};
 }
 
 DisplayEvent HeadlessDisplay::Poll(bool) {

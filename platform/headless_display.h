@@ -1,5 +1,7 @@
 // A display with no window system behind it, for tests: it keeps a copy of everything shown,
-// counts the updates, and delivers messages that the test queues, one per poll, in order.
+// counts the updates, and delivers messages that the test queues, one per poll, in order. Like a
+// display that reads the picture after Show returns, it holds every area shown as still being
+// read until a Settle that meets it, and counts the pixels that changed there meanwhile.
 #pragma once
 
 #include <deque>
@@ -14,6 +16,7 @@ class HeadlessDisplay : public Display {
 
   void SetTitle(const std::string& title) override { title_ = title; }
   void Show(const Picture& picture, const Rect& area) override;
+  void Settle(const Rect& area) override;
   DisplayEvent Poll(bool now) override;  // every poll asks
 
   // Queue messages as the window system would deliver them.
@@ -31,6 +34,9 @@ class HeadlessDisplay : public Display {
   int Shows() const { return shows_; }
   const Rect& LastShownArea() const { return lastArea_; }
   int Polls() const { return polls_; }
+  // Pixels of the shown picture that changed while a display could still be reading them (shown
+  // and not settled since), as far as found by the last Show or Settle.
+  int TornPixels() const { return torn_; }
 
  private:
   std::string title_;
@@ -38,6 +44,9 @@ class HeadlessDisplay : public Display {
   int shows_ = 0;
   int polls_ = 0;
   Rect lastArea_;
+  const Picture* source_ = nullptr;  // the picture last shown
+  Rect unread_;                      // shown and not settled since
+  int torn_ = 0;
   std::deque<DisplayEvent> pending_;
   std::function<void(int)> onShow_;
 };

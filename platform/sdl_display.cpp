@@ -102,6 +102,10 @@ class SdlDisplay : public Display {
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
 
+  void Settle(const Rect& area) override {
+    if (painter_) painter_->Settle(area);
+  }
+
   DisplayEvent Poll(bool now) override {
     // Not SDL_PollEvent: it answers "none" at the end of each batch it pumped, without asking
     // the window system again, so "none" would not mean that nothing is pending.

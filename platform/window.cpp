@@ -96,6 +96,7 @@ void window::UpdateBuffer() {
   HandleOneMessage();
   if (!buffering_ || dirty_.Empty()) return;
   const Rect changed = dirty_.Area();
+  display_->Settle(changed);
   for (int y = changed.y; y < changed.Bottom(); ++y) {
     std::copy(offscreen_.Row(y) + changed.x, offscreen_.Row(y) + changed.Right(),
               screen_.Row(y) + changed.x);
@@ -206,6 +207,20 @@ void window::HandleOneMessage() {
     case DisplayEvent::NOTHING:
     case DisplayEvent::OTHER: break;
   }
+}
+
+Picture& window::Target() {
+  if (buffering_) return offscreen_;
+  display_->Settle(screen_.Bounds());
+  return screen_;
+}
+
+void window::DrawScreenPixel(int x, int y) {
+  if (!screen_.Contains(x, y)) return;
+  const Rect pixel{x, y, 1, 1};
+  display_->Settle(pixel);
+  screen_.Set(x, y, pen_);
+  ShowScreen(pixel);
 }
 
 void window::ShowScreen(const Rect& area) { display_->Show(screen_, area); }

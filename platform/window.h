@@ -140,7 +140,10 @@ class window {
   const Picture& Screen() const { return screen_; }
 
  private:
-  Picture& Target() { return buffering_ ? offscreen_ : screen_; }
+  // What drawing goes to, ready to be changed: an unbuffered call first waits until the display
+  // has read what it still reads of the screen picture.
+  Picture& Target();
+  void DrawScreenPixel(int x, int y);  // DrawPixel without buffering
   void Touched(const Rect& area);     // after every drawing call but DrawPixel
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
@@ -249,12 +252,11 @@ inline color window::SetBrush(double red, double green, double blue) {
 
 inline void window::DrawPixel(int x, int y) {
   HandleMessageNowAndThen();
-  Picture& target = Target();
-  if (!target.Contains(x, y)) return;
-  target.Set(x, y, pen_);
-  if (buffering_) {
-    dirty_.AddPixel(x, y);
-  } else {
-    ShowScreen({x, y, 1, 1});
+  if (!buffering_) {
+    DrawScreenPixel(x, y);
+    return;
   }
+  if (!offscreen_.Contains(x, y)) return;
+  offscreen_.Set(x, y, pen_);
+  dirty_.AddPixel(x, y);
 }

@@ -181,6 +181,7 @@ void XPainter::Paint(const Picture& picture, const Rect& area) {
     XShmPutImage(connection_, window_, gc_, segment_->image, clipped.x, clipped.y, clipped.x,
                  clipped.y, static_cast<unsigned>(clipped.w), static_cast<unsigned>(clipped.h),
                  False);
+    unread_ = Union(unread_, clipped);
   } else {
     // The image only describes the picture's memory; Xlib sends the area's rows from there.
     XImage* image = XCreateImage(
@@ -195,6 +196,12 @@ void XPainter::Paint(const Picture& picture, const Rect& area) {
     image->data = nullptr;  // the picture's, not Xlib's to free
     XDestroyImage(image);
   }
-  // Also keeps the picture from changing while the server still reads the shared memory.
+  XFlush(connection_);
+}
+
+void XPainter::Settle(const Rect& area) {
+  if (Intersect(area, unread_).Empty()) return;
+  // The server answers in order: once it has answered, it has read every earlier image.
   XSync(connection_, False);
+  unread_ = {};
 }

@@ -56,8 +56,11 @@ class XPainter {
   // zeroed); null when there is none.
   Pixel* SharedPixels() const { return shared_; }
 
-  // Copies `area` of `picture`, which is as big as the window, and waits until the server has.
+  // Sends `area` of `picture`, which is as big as the window, to the server. From the shared
+  // memory the server reads it later: call Settle before the area changes.
   void Paint(const Picture& picture, const Rect& area);
+  // Returns once the server no longer reads `area` of the shared memory for an earlier Paint.
+  void Settle(const Rect& area);
 
  private:
   struct Shared;  // the segment and its image
@@ -71,4 +74,7 @@ class XPainter {
   void* visual_;  // Xlib's Visual
   std::unique_ptr<Shared> segment_;
   Pixel* shared_ = nullptr;
+  // What the server may still read of the shared memory: the bounds of the areas painted since
+  // the last round trip. A run's rows, each below the last, are shown without waiting for one.
+  Rect unread_;
 };

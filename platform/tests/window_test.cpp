@@ -1,8 +1,9 @@
 // The window's behaviour on the headless display: the click queue (first in first out, -1, -1
 // when empty, flush), one message handled per call, messages taken now and then by long runs of
 // drawing calls, buffering (nothing shown before UpdateBuffer, a white start, only the changed
-// region shown, an expose repaints all, unbuffered drawing shown at once), the previous settings
-// returned by SetBuffering, SetPen and SetBrush, and the close message ending the process.
+// region shown, an expose repaints all, unbuffered drawing shown at once, never a change where the
+// display may still read), the previous settings returned by SetBuffering, SetPen and SetBrush,
+// and the close message ending the process.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -246,6 +247,59 @@ TEST_F(WindowTest, UnbufferedDrawingIsShownAtOnce) {
   EXPECT_EQ(display().LastShownArea(), (Rect{40, 15, 1, 1}));
   EXPECT_EQ(display().Shown().Get(40, 15), PixelOf(RED));
   EXPECT_EQ(display().Shown().Get(5, 5), PixelOf(GREEN));
+}
+
+// A display may still be reading a shown area after Show returns (the X server reads shared
+// memory later): the kit must settle an area before it changes it, and never changes it otherwise.
+TEST_F(WindowTest, TheScreenPictureNeverChangesWhereTheDisplayMayStillReadIt) {
+  w().SetPen(RED, 1);
+  w().SetBrush(GREEN);
+  w().SetFont(12, 1, BY_NAME, "Arial");
+  const auto drawEverything = [this](int shift) {
+    w().DrawRectangle(2 + shift, 3, 30 + shift, 15, FILLED, 0, 0);
+    w().DrawTriangle(5, 5 + shift, 40, 10, 20, 18, FILLED);
+    w().DrawString(1 + shift, 1, "GO");
+    for (int x = 0; x < WIDTH; ++x) w().DrawPixel(x, 7 + shift);
+  };
+  for (int shift = 0; shift < 3; ++shift) drawEverything(shift);  // unbuffered, over each other
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  for (int shift = 0; shift < 3; ++shift) {
+    w().SetPen(shift % 2 == 0 ? BLUE : YELLOW, 1);
+    drawEverything(shift);
+    w().UpdateBuffer();
+    display().QueueExpose();
+    int x = 0;
+    int y = 0;
+    w().GetMouseClick(x, y);
+  }
+  for (int row = 0; row < HEIGHT; ++row) {  // rows one below the other, as a run shows them
+    for (int x = 0; x < WIDTH; ++x) w().DrawPixel(x, row);
+    w().UpdateBuffer();
+  }
+  w().SetPen(BLACK, 1);
+  w().DrawRectangle(0, 0, WIDTH, HEIGHT, FILLED, 0, 0);
+  w().UpdateBuffer();
+  display().Settle(w().Screen().Bounds());
+  EXPECT_EQ(display().TornPixels(), 0);
+  EXPECT_EQ(FirstDifference(display().Shown(), w().Screen()), "none");
+}
+
+TEST(HeadlessDisplayTest, CountsPixelsChangedWhereAShownAreaIsNotSettled) {
+  HeadlessDisplay display(4, 4);
+  Picture picture(4, 4, PixelOf(WHITE));
+  display.Show(picture, {0, 0, 2, 4});
+  picture.Set(1, 1, PixelOf(RED));  // still being read
+  picture.Set(3, 3, PixelOf(RED));  // never shown: nobody reads it
+  display.Show(picture, {1, 0, 3, 4});
+  EXPECT_EQ(display.TornPixels(), 1);
+  display.Settle({3, 0, 1, 1});  // meets the area still read
+  picture.Set(0, 0, PixelOf(RED));
+  display.Show(picture, picture.Bounds());
+  EXPECT_EQ(display.TornPixels(), 1) << "settled before the change";
+  picture.Set(2, 2, PixelOf(BLUE));
+  display.Settle({0, 0, 1, 1});
+  EXPECT_EQ(display.TornPixels(), 2) << "changed before the settle";
 }
 
 struct BufferingCase {
