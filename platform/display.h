@@ -1,4 +1,4 @@
-// The narrow seam between the window kit and whatever shows its picture: the SDL window on a
+// The narrow seam between the window kit and whatever shows its picture: the X11 window on a
 // desktop, or the headless display of the tests. A backend only shows regions of a finished
 // picture and hands over the window system's messages one at a time; it never draws.
 #pragma once

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// 0x00RRGGBB: the layout of SDL's RGB888 (XRGB8888), so rows copy to the screen unconverted.
+// 0x00RRGGBB: the layout of a 24-bit true-colour X image, so rows go to the screen unconverted.
 using Pixel = std::uint32_t;
 
 constexpr Pixel MakePixel(unsigned red, unsigned green, unsigned blue) {

@@ -13,7 +13,7 @@
 
 #include "display.h"
 #include "font.h"
-#include "sdl_display.h"
+#include "x11_display.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void Pause(unsigned long milliseconds) {
 window::window(int width, int height, int x, int y)
     : fonts_(std::make_unique<FontCache>()), width_(width), height_(height) {
   std::string error;
-  display_ = OpenSdlDisplay(width, height, x, y, error);
+  display_ = OpenX11Display(width, height, x, y, error);
   if (!display_) {
     std::cerr << "cannot open a " << width << " x " << height << " window: " << error << '\n';
     std::exit(NO_WINDOW_STATUS);

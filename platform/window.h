@@ -87,7 +87,7 @@ inline unsigned char FractionToByte(double fraction) {
 
 class window {
  public:
-  // Opens a real window on the desktop (SDL), drawing area width x height at screen (x, y).
+  // Opens a real window on the desktop (X11), drawing area width x height at screen (x, y).
   // When no window can be opened, prints one line on standard error and ends the process.
   window(int width, int height, int x, int y);
   // A window on any display backend (tests use the headless one).
@@ -163,7 +163,7 @@ class window {
 
   // How many cheap drawing calls pass between two messages taken from the window system: often
   // enough to keep a long drawing stretch responsive, rarely enough that a run of half a million
-  // pixels does not pay for polling. Measured on the SDL window under Xvfb, one generation (1001
+  // pixels does not pay for polling. Measured on the real window under Xvfb, one generation (1001
   // pixels, 3003 calls) took 25 ms polling on every call, 190 us every 256th, 63 us every 4096th,
   // and no less every 65536th.
   static constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;

@@ -32,12 +32,12 @@ median() {
 }
 measured() { awk -v name="$1" '$1 == name { print $2 }' "$out/program.txt"; }
 
-floor_shown=$(median floor/shown_rows_sdl)
+floor_shown=$(median floor/shown_rows_x11)
 floor_computed=$(median floor/computation)
 run_headless=$(median whole_run_k8/headless)
-run_sdl=$(median whole_run_k8/sdl)
+run_x11=$(median whole_run_k8/x11)
 
-awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_sdl" \
+awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
     -v p2="$(measured program_figure_k2_ms)" -v p8="$(measured program_figure_k8_ms)" \
     -v idle="$(measured idle_cpu_percent)" -v idlep="$(measured idle_cpu_program_percent)" \
     -v idlex="$(measured idle_cpu_xserver_percent)" -v rss="$(measured peak_rss_kb)" \
@@ -55,7 +55,7 @@ awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$r
         "(reference)", sprintf("%.2f", fc / fs), "")
     row("whole k=8 run in-process, headless window", sprintf("%.2f", rh), "ms",
         "<= 1.2 x floor", sprintf("%.2f", rh / fs), verdict(rh / fs <= 1.2))
-    row("whole k=8 run in-process, SDL window under Xvfb", sprintf("%.2f", rs), "ms",
+    row("whole k=8 run in-process, X11 window under Xvfb", sprintf("%.2f", rs), "ms",
         "<= 1.2 x floor", sprintf("%.2f", rs / fs), verdict(rs / fs <= 1.2))
     row("real program, k=2: run panel shown to control panel back", sprintf("%.2f", p2), "ms",
         "<= 2 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 2))

@@ -7,7 +7,7 @@ packages=(
   # toolchain
   g++ cmake make pkg-config git ca-certificates
   # the window kit underneath: SDL2, SDL2_ttf (FreeType), fontconfig and a metric-compatible Arial
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev fonts-liberation2
   # painting and input straight through Xlib: MIT-SHM (Xext)
   libx11-dev libxext-dev
   # tests and benchmarks

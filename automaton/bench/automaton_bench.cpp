@@ -1,10 +1,9 @@
 // A whole figure run (MakeFigure, 8 colours, 500 generations each shown) on the headless window
-// and on the SDL window, against the floor it cannot beat: a bare loop that writes the same 500
-// rows of 1001 pixels into an SDL window surface of the same kind and shows one row at a time,
+// and on the X11 window, against the floor it cannot beat: a bare loop that writes the same 500
+// rows of 1001 pixels into the memory the X11 window is shown from and shows one row at a time,
 // and the bare computation of those rows with no display. Every iteration draws the same figure
 // (the generator is seeded anew), and the bench checks that the run's rows are the floor's rows.
-// The SDL cases need DISPLAY; scripts/bench.sh runs this under Xvfb and prints the ratios.
-#include <SDL.h>
+// The X11 cases need DISPLAY; scripts/bench.sh runs this under Xvfb and prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -18,8 +17,8 @@
 #include "figure.h"
 #include "headless_display.h"
 #include "random.h"
-#include "sdl_display.h"
 #include "window.h"
+#include "x11_display.h"
 
 namespace {
 
@@ -107,12 +106,12 @@ void WholeRunHeadless(benchmark::State& state) {
   RunFigures(state, w);
 }
 
-void WholeRunSdl(benchmark::State& state) {
+void WholeRunX11(benchmark::State& state) {
   std::string error;
   std::unique_ptr<Display> display =
-      HasDisplay() ? OpenSdlDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+      HasDisplay() ? OpenX11Display(WIDTH, HEIGHT, 0, 0, error) : nullptr;
   if (!display) {
-    state.SkipWithError(("no SDL window: " + error).c_str());
+    state.SkipWithError(("no X11 window: " + error).c_str());
     return;
   }
   window w(std::move(display), WIDTH, HEIGHT);
@@ -120,68 +119,30 @@ void WholeRunSdl(benchmark::State& state) {
   RunFigures(state, w);
 }
 
-// An SDL window with the kit's framebuffer settings, and its surface.
-class BareSdlWindow {
- public:
-  BareSdlWindow() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the kit: plain shared memory
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error_ = SDL_GetError();
-      return;
-    }
-    initialised_ = true;
-    window_ = SDL_CreateWindow(BENCH_TITLE, 0, 0, WIDTH, HEIGHT, SDL_WINDOW_SHOWN);
-    if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
-    if (surface_ == nullptr) {
-      error_ = SDL_GetError();
-    } else if (surface_->format->format != SDL_PIXELFORMAT_RGB888) {
-      error_ = "the window surface is not XRGB8888";
-      surface_ = nullptr;
-    }
-  }
-  ~BareSdlWindow() {
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  BareSdlWindow(const BareSdlWindow&) = delete;
-  BareSdlWindow& operator=(const BareSdlWindow&) = delete;
-
-  SDL_Window* Window() const { return window_; }
-  SDL_Surface* Surface() const { return surface_; }  // null when unusable
-  const std::string& Error() const { return error_; }
-
- private:
-  bool initialised_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
-  std::string error_;
-};
-
-// The floor of a shown run: the rows written pixel by pixel into the window surface, each shown
-// as soon as it is written.
+// The floor of a shown run: the rows written pixel by pixel straight into the memory that the
+// X11 window is shown from, each shown as soon as it is written, with none of the kit's calls.
 void FloorShownRows(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no SDL window: DISPLAY is not set");
+  std::string error;
+  std::unique_ptr<Display> display =
+      HasDisplay() ? OpenX11Display(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+  Pixel* memory = display ? display->ScreenMemory(WIDTH, HEIGHT) : nullptr;
+  if (memory == nullptr) {
+    state.SkipWithError(("no X11 window with shared memory: " + error).c_str());
     return;
   }
-  BareSdlWindow bare;
-  SDL_Surface* surface = bare.Surface();
-  if (surface == nullptr) {
-    state.SkipWithError(("no SDL window: " + bare.Error()).c_str());
-    return;
-  }
-  SDL_FillRect(surface, nullptr, PALETTE[1]);
-  SDL_UpdateWindowSurface(bare.Window());
+  display->SetTitle(BENCH_TITLE);
+  Picture screen = Picture::Over(memory, WIDTH, HEIGHT);
+  FillArea(screen, screen.Bounds(), PALETTE[1]);
+  display->Show(screen, screen.Bounds());
   const Rows& rows = FloorRows();
   for (auto _ : state) {
     const Pixel* source = rows.data();
     for (int g = 0; g < GENERATIONS; ++g) {
-      auto* target = reinterpret_cast<Pixel*>(static_cast<Uint8*>(surface->pixels) +
-                                              static_cast<std::size_t>(g) * surface->pitch);
+      const Rect row{0, g, LIVE_CELLS, 1};
+      display->Settle(row);  // the server may still read the last run's rows
+      Pixel* target = screen.Row(g);
       for (int x = 0; x < LIVE_CELLS; ++x) target[x] = *source++;
-      const SDL_Rect row{0, g, LIVE_CELLS, 1};
-      SDL_UpdateWindowSurfaceRects(bare.Window(), &row, 1);
+      display->Show(screen, row);
     }
   }
 }
@@ -200,9 +161,9 @@ BENCHMARK(WholeRunHeadless)
     ->Name("whole_run_k8/headless")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(WholeRunSdl)->Name("whole_run_k8/sdl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRunX11)->Name("whole_run_k8/x11")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FloorShownRows)
-    ->Name("floor/shown_rows_sdl")
+    ->Name("floor/shown_rows_x11")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(FloorComputation)

@@ -1,7 +1,7 @@
 // The kit's hot calls, as a figure run makes them: a pixel plotted with a fractional pen and
 // brush, UpdateBuffer of one changed 1001-pixel row against the whole picture and against
 // nothing changed, an empty poll for a click, and one whole generation (1001 pixels, one update,
-// one poll; a run is 500 of them). Each on the headless display and on the SDL window; the SDL
+// one poll; a run is 500 of them). Each on the headless display and on the X11 window; the X11
 // cases are skipped with an error when no display can be opened.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" platform_bench --benchmark_repetitions=5
 //        --benchmark_report_aggregates_only=true
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "headless_display.h"
-#include "sdl_display.h"
+#include "x11_display.h"
 #include "window.h"
 
 namespace {
@@ -21,14 +21,14 @@ constexpr int HEIGHT = 700;
 constexpr int RUN_COLUMNS = 1001;  // the pixels of one generation
 constexpr int FIGURE_ROWS = 500;   // the generations of a run
 
-enum Backend { HEADLESS, SDL };
+enum Backend { HEADLESS, X11 };
 
 // One window per backend for the whole program, buffered as the toy uses it; null (with the
-// reason in `error`) when the SDL window cannot be opened.
+// reason in `error`) when the X11 window cannot be opened.
 window* WindowFor(Backend backend, std::string& error) {
   static std::unique_ptr<window> headless;
-  static std::unique_ptr<window> sdl;
-  static std::string sdlError;
+  static std::unique_ptr<window> x11;
+  static std::string x11Error;
   if (backend == HEADLESS) {
     if (!headless) {
       headless =
@@ -37,17 +37,17 @@ window* WindowFor(Backend backend, std::string& error) {
     }
     return headless.get();
   }
-  if (!sdl && sdlError.empty()) {
-    std::unique_ptr<Display> display = OpenSdlDisplay(WIDTH, HEIGHT, 0, 0, sdlError);
+  if (!x11 && x11Error.empty()) {
+    std::unique_ptr<Display> display = OpenX11Display(WIDTH, HEIGHT, 0, 0, x11Error);
     if (display) {
-      sdl = std::make_unique<window>(std::move(display), WIDTH, HEIGHT);
-      sdl->ChangeTitle("kit benchmark");
-      sdl->SetBuffering(true);
-      sdl->UpdateBuffer();
+      x11 = std::make_unique<window>(std::move(display), WIDTH, HEIGHT);
+      x11->ChangeTitle("kit benchmark");
+      x11->SetBuffering(true);
+      x11->UpdateBuffer();
     }
   }
-  error = sdlError;
-  return sdl.get();
+  error = x11Error;
+  return x11.get();
 }
 
 // The cell palette as fractions, as a run passes it.
@@ -66,7 +66,7 @@ window* WindowOrSkip(benchmark::State& state, Backend backend) {
   std::string error;
   window* w = WindowFor(backend, error);
   if (w == nullptr) {
-    state.SkipWithError(("no SDL window: " + error).c_str());
+    state.SkipWithError(("no X11 window: " + error).c_str());
   } else {
     w->UpdateBuffer();
   }
@@ -142,17 +142,17 @@ void Generation(benchmark::State& state, Backend backend) {
 }
 
 BENCHMARK_CAPTURE(PlotPixel, headless, HEADLESS);
-BENCHMARK_CAPTURE(PlotPixel, sdl, SDL);
+BENCHMARK_CAPTURE(PlotPixel, x11, X11);
 BENCHMARK_CAPTURE(UpdateChanged, one_row_headless, HEADLESS, ONE_ROW);
-BENCHMARK_CAPTURE(UpdateChanged, one_row_sdl, SDL, ONE_ROW);
+BENCHMARK_CAPTURE(UpdateChanged, one_row_x11, X11, ONE_ROW);
 BENCHMARK_CAPTURE(UpdateChanged, whole_picture_headless, HEADLESS, WHOLE_PICTURE);
-BENCHMARK_CAPTURE(UpdateChanged, whole_picture_sdl, SDL, WHOLE_PICTURE);
+BENCHMARK_CAPTURE(UpdateChanged, whole_picture_x11, X11, WHOLE_PICTURE);
 BENCHMARK_CAPTURE(UpdateNothingChanged, headless, HEADLESS);
-BENCHMARK_CAPTURE(UpdateNothingChanged, sdl, SDL);
+BENCHMARK_CAPTURE(UpdateNothingChanged, x11, X11);
 BENCHMARK_CAPTURE(PollNoClick, headless, HEADLESS);
-BENCHMARK_CAPTURE(PollNoClick, sdl, SDL);
+BENCHMARK_CAPTURE(PollNoClick, x11, X11);
 BENCHMARK_CAPTURE(Generation, headless, HEADLESS);
-BENCHMARK_CAPTURE(Generation, sdl, SDL);
+BENCHMARK_CAPTURE(Generation, x11, X11);
 
 }  // namespace
 

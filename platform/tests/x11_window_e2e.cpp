@@ -1,4 +1,4 @@
-// End-to-end test of the kit's SDL window in a real X server: the titled, fixed-size window at
+// End-to-end test of the kit's X11 window in a real X server: the titled, fixed-size window at
 // the top-left corner, pixels read back from the server against the window's own picture, real
 // clicks sent with XTest, an expose repainted, the close control, and no display at all.
 // Needs $DISPLAY (run it under xvfb-run -a -s "-screen 0 1280x1024x24"); without one every test
@@ -134,7 +134,7 @@ void DrawTestCard(window& w) {
 }
 
 // A window opened in this process, titled, buffered and shown, and found on the server.
-class SdlWindowTest : public ::testing::Test {
+class X11WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
@@ -153,7 +153,7 @@ class SdlWindowTest : public ::testing::Test {
   xharness::WindowId id_ = 0;
 };
 
-TEST_F(SdlWindowTest, IsTitledFixedSizeAndAtTheTopLeftCorner) {
+TEST_F(X11WindowTest, IsTitledFixedSizeAndAtTheTopLeftCorner) {
   EXPECT_EQ(x_->Title(id_), TITLE);
   EXPECT_EQ(x_->GetGeometry(id_), (Geometry{0, 0, WIDTH, HEIGHT}));
   const xharness::SizeHints hints = x_->GetSizeHints(id_);
@@ -166,7 +166,7 @@ TEST_F(SdlWindowTest, IsTitledFixedSizeAndAtTheTopLeftCorner) {
   EXPECT_EQ(w_->GetHeight(), HEIGHT);
 }
 
-TEST_F(SdlWindowTest, ShowsThePictureOnlyAtUpdateBuffer) {
+TEST_F(X11WindowTest, ShowsThePictureOnlyAtUpdateBuffer) {
   const RgbImage blank = x_->Capture(id_);
   EXPECT_EQ(FirstDifference(blank, Picture(WIDTH, HEIGHT, MakePixel(255, 255, 255))), "none")
       << "the first update shows the white off-screen picture";
@@ -189,7 +189,7 @@ TEST_F(SdlWindowTest, ShowsThePictureOnlyAtUpdateBuffer) {
 }
 
 // The harness's screenshot, read back with libpng, holds the pixels the server holds.
-TEST_F(SdlWindowTest, ScreenshotHoldsTheWindowsPixels) {
+TEST_F(X11WindowTest, ScreenshotHoldsTheWindowsPixels) {
   DrawTestCard(*w_);
   w_->UpdateBuffer();
   const std::string path =
@@ -210,7 +210,7 @@ TEST_F(SdlWindowTest, ScreenshotHoldsTheWindowsPixels) {
   EXPECT_EQ(FirstDifference(read, w_->Screen()), "none");
 }
 
-TEST_F(SdlWindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
+TEST_F(X11WindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
   w_->FlushMouseQueue();
   x_->Click(id_, Button::LEFT, 100, 100);
   x_->Click(id_, Button::RIGHT, 200, 150);
@@ -237,7 +237,7 @@ TEST_F(SdlWindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
   EXPECT_EQ(y, -1);
 }
 
-TEST_F(SdlWindowTest, PressAloneQueuesNothing) {
+TEST_F(X11WindowTest, PressAloneQueuesNothing) {
   w_->FlushMouseQueue();
   x_->MoveTo(id_, 50, 60);
   x_->Press(Button::LEFT);
@@ -247,7 +247,7 @@ TEST_F(SdlWindowTest, PressAloneQueuesNothing) {
   EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Taken>{{LEFT_CLICK, 70, 80}}));
 }
 
-TEST_F(SdlWindowTest, FlushDropsClicksStillPendingAtTheWindowSystem) {
+TEST_F(X11WindowTest, FlushDropsClicksStillPendingAtTheWindowSystem) {
   x_->Click(id_, Button::LEFT, 10, 10);
   x_->Click(id_, Button::RIGHT, 20, 20);
   Pause(50);  // the server has written the events to the window's connection
@@ -257,7 +257,7 @@ TEST_F(SdlWindowTest, FlushDropsClicksStillPendingAtTheWindowSystem) {
   EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Taken>{{LEFT_CLICK, 30, 40}}));
 }
 
-TEST_F(SdlWindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
+TEST_F(X11WindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
   DrawTestCard(*w_);
   w_->UpdateBuffer();
   const Geometry cover{50, 40, 400, 300};
@@ -272,7 +272,7 @@ TEST_F(SdlWindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
   EXPECT_EQ(FirstDifference(x_->Capture(id_), w_->Screen()), "none");
 }
 
-TEST(SdlWindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
+TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
   ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
   xharness::XSession x;
   ASSERT_TRUE(x.Ok()) << x.Error();
@@ -291,9 +291,9 @@ struct NoDisplayCase {
   xharness::ChildOptions environment;
 };
 
-class SdlWindowNoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
+class X11WindowNoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(SdlWindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
+TEST_P(X11WindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
   xharness::ChildOptions options = GetParam().environment;
   const std::string stem = ::testing::TempDir() + "kaprenia-no-display-" + std::to_string(getpid());
   options.stdoutPath = stem + ".out";
@@ -312,7 +312,7 @@ TEST_P(SdlWindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SdlWindowNoDisplayTest,
+    Cases, X11WindowNoDisplayTest,
     ::testing::Values(NoDisplayCase{"UnreachableDisplay", {{"DISPLAY=:999"}, {}, "", ""}},
                       NoDisplayCase{"NoDisplaySet", {{}, {"DISPLAY", "WAYLAND_DISPLAY"}, "", ""}}),
     [](const ::testing::TestParamInfo<NoDisplayCase>& c) { return std::string(c.param.name); });

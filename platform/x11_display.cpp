@@ -1,0 +1,393 @@
+// The kit's window on X11, through Xlib alone: a fixed-size window of a 24-bit true-colour visual,
+// so that the kit's pixels go to the server as they are; painted from a segment shared with the
+// server (MIT-SHM) where it can be, else through the connection. Button releases are read as the
+// server reports them, also those of a press on the window released off it. A lost server ends
+// the process with one line: exit handlers would talk to the dead server again.
+#include "x11_display.h"
+
+// Xlib's connection type is named as the kit's display seam: here it is XConnection.
+#define Display XConnection
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#undef Display
+
+#include <errno.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The server is asked for new messages at most this often, except by a flush: one asking costs
+// a read of the socket, and a click or an expose waits at most this much longer.
+constexpr std::chrono::milliseconds ASK_INTERVAL{1};
+// How long the window may take to appear on the screen before the kit goes on drawing anyway.
+constexpr std::chrono::milliseconds MAP_TIMEOUT{2000};
+
+constexpr int DISPLAY_LOST_STATUS = 1;      // the kit's failure status, as when no window opens
+constexpr unsigned FIRST_WHEEL_BUTTON = 4;  // X reports wheel steps as buttons 4 to 7
+constexpr unsigned LAST_WHEEL_BUTTON = 7;
+constexpr unsigned BORDER_WIDTH = 0;  // the window manager draws the frame
+
+// The pixels of the kit's pictures (picture.h): 0x00RRGGBB in 32 bits.
+constexpr int PICTURE_DEPTH = 24;
+constexpr int PICTURE_BITS_PER_PIXEL = 32;
+constexpr unsigned long RED_MASK = 0xFF0000;
+constexpr unsigned long GREEN_MASK = 0x00FF00;
+constexpr unsigned long BLUE_MASK = 0x0000FF;
+constexpr int NO_OFFSET = 0;        // XCreateImage: the image starts at its first byte
+constexpr int SEGMENT_MODE = 0600;  // the shared segment: the user's (the server may be root)
+constexpr int SHM_FAILED = -1;      // shmget's failure
+const void* const NOT_ATTACHED = reinterpret_cast<void*>(-1);  // shmat's failure
+
+// The window's events: exposures, button presses (so that the release of a press on the window
+// comes here wherever it happens) and releases, and its mapping.
+constexpr long EVENT_MASK = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+
+int DisplayLost(XConnection* connection) {
+  const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
+  std::fprintf(stderr, "the window is gone: the connection to the X display \"%s\" was lost\n",
+               name != nullptr ? name : "");
+  std::fflush(stderr);
+  _exit(DISPLAY_LOST_STATUS);
+}
+
+// Protocol errors while the segment is attached: a remote server refuses it.
+bool attachFailed = false;
+int NoteAttachError(XConnection*, XErrorEvent*) {
+  attachFailed = true;
+  return 0;
+}
+
+// The name the window manager groups the window under (WM_CLASS): the executable's own name, as
+// a desktop entry's StartupWMClass expects.
+std::string ProgramName() {
+  std::vector<char> path(PATH_MAX + 1, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), PATH_MAX);
+  std::string name = length > 0 ? std::string(path.data(), static_cast<std::size_t>(length))
+                                : std::string(program_invocation_short_name);
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A visual that takes the kit's pixels unconverted, with the pixmap format to match.
+bool FindPictureVisual(XConnection* connection, XVisualInfo& found) {
+  const int screen = DefaultScreen(connection);
+  if (XMatchVisualInfo(connection, screen, PICTURE_DEPTH, TrueColor, &found) == 0) return false;
+  if (found.red_mask != RED_MASK || found.green_mask != GREEN_MASK ||
+      found.blue_mask != BLUE_MASK) {
+    return false;
+  }
+  int formats = 0;
+  XPixmapFormatValues* list = XListPixmapFormats(connection, &formats);
+  bool fourBytes = false;
+  for (int i = 0; i < formats; ++i) {
+    fourBytes |= list[i].depth == PICTURE_DEPTH && list[i].bits_per_pixel == PICTURE_BITS_PER_PIXEL;
+  }
+  if (list != nullptr) XFree(list);
+  return fourBytes;
+}
+
+// A picture-sized segment shared with the server, and the image that describes it.
+class SharedSegment {
+ public:
+  // Null when the server cannot share memory with this program (an extension missing, a
+  // remote server).
+  static std::unique_ptr<SharedSegment> Open(XConnection* connection, Visual* visual, int width,
+                                             int height) {
+    if (XShmQueryExtension(connection) != True) return nullptr;
+    std::unique_ptr<SharedSegment> segment(new SharedSegment(connection));
+    segment->image_ =
+        XShmCreateImage(connection, visual, PICTURE_DEPTH, ZPixmap, nullptr, &segment->info_,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (segment->image_ == nullptr ||
+        segment->image_->bytes_per_line != width * static_cast<int>(sizeof(Pixel))) {
+      return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(segment->image_->bytes_per_line) * height;
+    segment->info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | SEGMENT_MODE);
+    if (segment->info_.shmid == SHM_FAILED) return nullptr;
+    void* address = shmat(segment->info_.shmid, nullptr, 0);
+    // Marked for removal at once: it goes when both sides have let go, even after a crash.
+    shmctl(segment->info_.shmid, IPC_RMID, nullptr);
+    if (address == NOT_ATTACHED) return nullptr;
+    segment->info_.shmaddr = static_cast<char*>(address);
+    segment->info_.readOnly = True;
+    segment->image_->data = segment->info_.shmaddr;
+    attachFailed = false;
+    const XErrorHandler previous = XSetErrorHandler(NoteAttachError);
+    XShmAttach(connection, &segment->info_);
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    if (attachFailed) return nullptr;
+    segment->attached_ = true;
+    std::memset(address, 0, bytes);
+    return segment;
+  }
+
+  ~SharedSegment() {
+    if (attached_) {
+      XShmDetach(connection_, &info_);
+      XSync(connection_, False);
+    }
+    if (image_ != nullptr) {
+      image_->data = nullptr;  // the segment's, detached below
+      XDestroyImage(image_);
+    }
+    if (info_.shmaddr != nullptr) shmdt(info_.shmaddr);
+  }
+  SharedSegment(const SharedSegment&) = delete;
+  SharedSegment& operator=(const SharedSegment&) = delete;
+
+  Pixel* Pixels() const { return reinterpret_cast<Pixel*>(info_.shmaddr); }
+  XImage* Image() const { return image_; }
+
+ private:
+  explicit SharedSegment(XConnection* connection) : connection_(connection) {}
+
+  XConnection* connection_;
+  XShmSegmentInfo info_{};
+  XImage* image_ = nullptr;
+  bool attached_ = false;
+};
+
+class X11Display : public Display {
+ public:
+  X11Display(XConnection* connection, ::Window window, Visual* visual, Colormap colormap,
+             Atom deleteWindow, int width, int height)
+      : connection_(connection),
+        window_(window),
+        visual_(visual),
+        colormap_(colormap),
+        deleteWindow_(deleteWindow),
+        gc_(XCreateGC(connection, window, 0, nullptr)),
+        segment_(SharedSegment::Open(connection, visual, width, height)),
+        width_(width),
+        height_(height) {
+    XSetGraphicsExposures(connection_, gc_, False);
+  }
+
+  ~X11Display() override {
+    segment_.reset();
+    XFreeGC(connection_, gc_);
+    XDestroyWindow(connection_, window_);
+    XFreeColormap(connection_, colormap_);
+    XCloseDisplay(connection_);
+  }
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  void SetTitle(const std::string& title) override {
+    XStoreName(connection_, window_, title.c_str());
+    const Atom utf8 = XInternAtom(connection_, "UTF8_STRING", False);
+    XChangeProperty(connection_, window_, XInternAtom(connection_, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XFlush(connection_);
+  }
+
+  Pixel* ScreenMemory(int width, int height) override {
+    return segment_ && width == width_ && height == height_ ? segment_->Pixels() : nullptr;
+  }
+
+  void Show(const Picture& picture, const Rect& area) override {
+    const Rect clipped = Intersect(area, picture.Bounds());
+    if (clipped.Empty()) return;
+    if (segment_ && picture.Row(0) == segment_->Pixels() && picture.Width() == width_ &&
+        picture.Height() == height_) {
+      // The server reads the segment when it gets to the request: see Settle.
+      XShmPutImage(connection_, window_, gc_, segment_->Image(), clipped.x, clipped.y, clipped.x,
+                   clipped.y, static_cast<unsigned>(clipped.w), static_cast<unsigned>(clipped.h),
+                   False);
+      unread_ = Union(unread_, clipped);
+    } else {
+      // The image only describes the picture's memory; Xlib sends the area's rows from there.
+      XImage* image = XCreateImage(
+          connection_, visual_, PICTURE_DEPTH, ZPixmap, NO_OFFSET,
+          reinterpret_cast<char*>(const_cast<Pixel*>(picture.Row(0))),
+          static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()),
+          PICTURE_BITS_PER_PIXEL, picture.Width() * static_cast<int>(sizeof(Pixel)));
+      if (image == nullptr) return;
+      image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+      XPutImage(connection_, window_, gc_, image, clipped.x, clipped.y, clipped.x, clipped.y,
+                static_cast<unsigned>(clipped.w), static_cast<unsigned>(clipped.h));
+      image->data = nullptr;  // the picture's, not Xlib's to free
+      XDestroyImage(image);
+    }
+    XFlush(connection_);
+  }
+
+  void Settle(const Rect& area) override {
+    if (Intersect(area, unread_).Empty()) return;
+    // The server answers in order: once it has answered, it has read every earlier image. A
+    // run's rows, each below the last, never wait for it.
+    XSync(connection_, False);
+    unread_ = {};
+  }
+
+  DisplayEvent Poll(bool now) override {
+    bool asked = false;
+    for (;;) {
+      if (QLength(connection_) == 0) {
+        const auto time = std::chrono::steady_clock::now();
+        if (asked || (!now && time - lastAsked_ < ASK_INTERVAL)) return {};
+        lastAsked_ = time;
+        asked = true;
+        // One read of the socket; also counts what Xlib took in while it waited for a reply.
+        if (XEventsQueued(connection_, QueuedAfterReading) == 0) return {};
+      }
+      XEvent event;
+      XNextEvent(connection_, &event);
+      if (const DisplayEvent message = Translate(event); message.kind != DisplayEvent::NOTHING) {
+        return message;
+      }
+    }
+  }
+
+ private:
+  // An X event as a message for the kit; NOTHING for the events it has no use for.
+  DisplayEvent Translate(const XEvent& event) const {
+    switch (event.type) {
+      case ButtonRelease: {
+        if (event.xbutton.window != window_) return {};
+        const unsigned button = event.xbutton.button;
+        if (button >= FIRST_WHEEL_BUTTON && button <= LAST_WHEEL_BUTTON) return {};
+        const clicktype type = button == Button1   ? LEFT_CLICK
+                               : button == Button3 ? RIGHT_CLICK
+                                                   : NO_CLICK;
+        if (type == NO_CLICK) return {DisplayEvent::OTHER, {}};
+        return {DisplayEvent::RELEASE, {type, event.xbutton.x, event.xbutton.y}};
+      }
+      case Expose:
+        // The last of a batch: the kit repaints the whole window once.
+        return event.xexpose.count == 0 ? DisplayEvent{DisplayEvent::EXPOSED, {}} : DisplayEvent{};
+      case ClientMessage:
+        if (event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
+          return {DisplayEvent::CLOSE, {}};
+        }
+        return {DisplayEvent::OTHER, {}};
+      default: return {};
+    }
+  }
+
+  XConnection* connection_;
+  ::Window window_;
+  Visual* visual_;
+  Colormap colormap_;
+  Atom deleteWindow_;
+  GC gc_;
+  std::unique_ptr<SharedSegment> segment_;
+  int width_;
+  int height_;
+  // What the server may still read of the shared segment: the bounds of the areas shown since
+  // the last round trip.
+  Rect unread_;
+  std::chrono::steady_clock::time_point lastAsked_;
+};
+
+// The window manager's view of the window: a fixed size at a chosen place, a class, a close
+// request instead of a kill, and whose process it is.
+void DescribeToWindowManager(XConnection* connection, ::Window window, int width, int height,
+                             Atom deleteWindow) {
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = USPosition | PMinSize | PMaxSize;
+  size->min_width = size->max_width = width;
+  size->min_height = size->max_height = height;
+  XSetWMNormalHints(connection, window, size);
+  XFree(size);
+
+  std::string name = ProgramName();
+  XClassHint* hint = XAllocClassHint();
+  hint->res_name = name.data();
+  hint->res_class = name.data();
+  XSetClassHint(connection, window, hint);
+  XFree(hint);
+
+  XWMHints* wm = XAllocWMHints();
+  wm->flags = InputHint | StateHint;
+  wm->input = True;
+  wm->initial_state = NormalState;
+  XSetWMHints(connection, window, wm);
+  XFree(wm);
+
+  Atom protocols[] = {deleteWindow};
+  XSetWMProtocols(connection, window, protocols, 1);
+  const long pid = getpid();
+  XChangeProperty(connection, window, XInternAtom(connection, "_NET_WM_PID", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[HOST_NAME_MAX + 1] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XChangeProperty(connection, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host),
+                    static_cast<int>(std::strlen(host)));
+  }
+}
+
+// Maps the window and waits, a bounded time, until the server shows it: drawing done before
+// would be lost until the first exposure.
+void MapAndWait(XConnection* connection, ::Window window) {
+  XMapWindow(connection, window);
+  XFlush(connection);
+  const auto deadline = std::chrono::steady_clock::now() + MAP_TIMEOUT;
+  XEvent event;
+  while (XCheckTypedWindowEvent(connection, window, MapNotify, &event) == False) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd socket{ConnectionNumber(connection), POLLIN, 0};
+    poll(&socket, 1, static_cast<int>(left.count()));
+    XEventsQueued(connection, QueuedAfterReading);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std::string& error) {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') {
+    error = "no X display is set (DISPLAY is empty)";
+    return nullptr;
+  }
+  XConnection* connection = XOpenDisplay(nullptr);
+  if (connection == nullptr) {
+    error = "the X display \"" + std::string(name) + "\" cannot be opened";
+    return nullptr;
+  }
+  XSetIOErrorHandler(DisplayLost);
+  XVisualInfo visual;
+  if (!FindPictureVisual(connection, visual)) {
+    error = "the X display \"" + std::string(name) + "\" has no 24-bit true-colour visual";
+    XCloseDisplay(connection);
+    return nullptr;
+  }
+  const ::Window root = RootWindow(connection, visual.screen);
+  const Colormap colormap = XCreateColormap(connection, root, visual.visual, AllocNone);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = None;  // no clearing before the kit's own repaint
+  attributes.border_pixel = 0;
+  attributes.colormap = colormap;
+  attributes.event_mask = EVENT_MASK;
+  const ::Window window = XCreateWindow(
+      connection, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+      BORDER_WIDTH, PICTURE_DEPTH, InputOutput, visual.visual,
+      CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  const Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+  DescribeToWindowManager(connection, window, width, height, deleteWindow);
+  auto display = std::make_unique<X11Display>(connection, window, visual.visual, colormap,
+                                              deleteWindow, width, height);
+  MapAndWait(connection, window);
+  return display;
+}
