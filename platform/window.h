@@ -3,9 +3,10 @@
 // a display backend (display.h) only shows that picture and reports the window system's messages.
 //
 // Messages are handled only inside the calls of this class, at most one per call, and never in
-// Pause: GetMouseClick, UpdateBuffer, ChangeTitle and SetBuffering take one each; the cheap
-// drawing calls take one only now and then, so a long run of pixels stays cheap; FlushMouseQueue
-// reads them all and drops the clicks.
+// Pause: GetMouseClick, UpdateBuffer, ChangeTitle and SetBuffering take one each; the drawing
+// calls take one only now and then, so a long run of pixels stays cheap; SetPen and SetBrush,
+// made for every pixel of a figure, take none; FlushMouseQueue reads them all and drops the
+// clicks.
 // A failed drawing operation prints one line starting "Fatal Error: " and is otherwise skipped.
 #pragma once
 
@@ -161,12 +162,10 @@ class window {
     return MakePixel(FractionToByte(red), FractionToByte(green), FractionToByte(blue));
   }
 
-  // How many cheap drawing calls pass between two messages taken from the window system: often
-  // enough to keep a long drawing stretch responsive, rarely enough that a run of half a million
-  // pixels does not pay for polling. Measured on the real window under Xvfb, one generation (1001
-  // pixels, 3003 calls) took 25 ms polling on every call, 190 us every 256th, 63 us every 4096th,
-  // and no less every 65536th.
-  static constexpr int DRAWING_CALLS_PER_MESSAGE = 4096;
+  // How many drawing calls pass between two messages taken from the window system: often enough
+  // to keep a long drawing stretch responsive (about one a generation of a run), rarely enough
+  // that half a million pixels do not pay for polling.
+  static constexpr int DRAWING_CALLS_PER_MESSAGE = 1024;
 
   std::unique_ptr<Display> display_;
   std::unique_ptr<FontCache> fonts_;
@@ -221,7 +220,6 @@ inline void window::HandleMessageNowAndThen() {
 }
 
 inline color window::SetPen(const color& c, int width) {
-  HandleMessageNowAndThen();
   const color previous = ToColor(pen_);
   pen_ = ToPixel(c);
   penWidth_ = width;
@@ -229,7 +227,6 @@ inline color window::SetPen(const color& c, int width) {
 }
 
 inline color window::SetPen(double red, double green, double blue, int width) {
-  HandleMessageNowAndThen();
   const color previous = ToColor(pen_);
   pen_ = FractionsToPixel(red, green, blue);
   penWidth_ = width;
@@ -237,14 +234,12 @@ inline color window::SetPen(double red, double green, double blue, int width) {
 }
 
 inline color window::SetBrush(const color& c) {
-  HandleMessageNowAndThen();
   const color previous = ToColor(brush_);
   brush_ = ToPixel(c);
   return previous;
 }
 
 inline color window::SetBrush(double red, double green, double blue) {
-  HandleMessageNowAndThen();
   const color previous = ToColor(brush_);
   brush_ = FractionsToPixel(red, green, blue);
   return previous;
