@@ -1,14 +1,17 @@
 // Fonts for the window kit: fontconfig picks the file for a family name, weight and slant;
-// SDL2_ttf (FreeType) opens it scaled so that the cell is exactly as high as asked, and renders
-// text as 8-bit coverage that the kit blends into its picture.
+// FreeType opens it scaled so that the cell is exactly as high as asked, hints each glyph and
+// renders it as 8-bit coverage. Bold, slant and underline are made here when the face lacks them.
+// Render decodes UTF-8, lays the glyphs along one baseline with the face's kerning and gives the
+// mask that the kit blends into its picture. Start reading at FontCache::Render.
 #include "font.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
-#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -65,45 +68,180 @@ bool FindFace(int style, fontfamily family, const std::string& name, Match& matc
   return true;
 }
 
-// The font is scaled through its resolution, in steps of 1/72 of the cell height, because whole
-// point sizes often jump over the wanted cell: ascent and descent round up separately.
-constexpr int LOWEST_DPI = 1;
-constexpr int HIGHEST_DPI = 4 * 72;  // a face whose cell is a quarter of its em is odd enough
+std::string FreeTypeError(FT_Error code) { return "FreeType error " + std::to_string(code); }
 
-int CellOf(TTF_Font* font) { return TTF_FontAscent(font) - TTF_FontDescent(font); }
+// FreeType counts in 26.6 fixed point: 64 units a pixel.
+constexpr FT_Pos ONE_PIXEL = 64;
+int CeilPixels(FT_Pos value) {
+  return static_cast<int>(value >= 0 ? (value + ONE_PIXEL - 1) / ONE_PIXEL : -(-value / ONE_PIXEL));
+}
+int RoundPixels(FT_Pos value) {
+  return static_cast<int>(value >= 0 ? (value + ONE_PIXEL / 2) / ONE_PIXEL
+                                     : -((-value + ONE_PIXEL / 2) / ONE_PIXEL));
+}
 
-// Scales `font` to the largest size whose cell (ascent plus descent) is at most `cellHeight`;
-// the cell grows with the resolution, so a binary search finds it.
-void FitCell(TTF_Font* font, int cellHeight) {
-  int low = LOWEST_DPI;  // fits, or nothing does
-  int high = HIGHEST_DPI;
+// Above and below the baseline, in whole pixels, at the face's current size. Both are rounded up
+// with the face's own signs (its descender is negative), so the descent rounds toward the
+// baseline: rounding it away would give the same cell a smaller face. A descender's ink may then
+// reach a little below the cell; Render keeps it.
+FontMetrics ScaledMetrics(FT_Face face) {
+  const FT_Fixed scale = face->size->metrics.y_scale;
+  return {CeilPixels(FT_MulFix(face->ascender, scale)),
+          -CeilPixels(FT_MulFix(face->descender, scale))};
+}
+
+// Sizes are asked in 26.6 pixels at 72 dpi (where a point is a pixel), so the search is not held
+// to whole pixels; the cell grows with the size, so a binary search finds the largest that fits.
+constexpr FT_UInt PIXELS_PER_INCH = 72;
+constexpr FT_F26Dot6 SMALLEST_SIZE = ONE_PIXEL;  // fits, or nothing does
+constexpr int LARGEST_EMS_PER_CELL = 4;  // a face whose cell is a quarter of its em is odd enough
+
+bool SetSize(FT_Face face, FT_F26Dot6 size) {
+  return FT_Set_Char_Size(face, 0, size, PIXELS_PER_INCH, PIXELS_PER_INCH) == 0;
+}
+
+int CellOf(FT_Face face) {
+  const FontMetrics metrics = ScaledMetrics(face);
+  return metrics.ascent + metrics.descent;
+}
+
+bool FitCell(FT_Face face, int cellHeight) {
+  FT_F26Dot6 low = SMALLEST_SIZE;
+  FT_F26Dot6 high = LARGEST_EMS_PER_CELL * cellHeight * ONE_PIXEL;
   while (low < high) {
-    const int middle = (low + high + 1) / 2;
-    TTF_SetFontSizeDPI(font, cellHeight, static_cast<unsigned>(middle),
-                       static_cast<unsigned>(middle));
-    if (CellOf(font) <= cellHeight) {
+    const FT_F26Dot6 middle = (low + high + 1) / 2;
+    if (SetSize(face, middle) && CellOf(face) <= cellHeight) {
       low = middle;
     } else {
       high = middle - 1;
     }
   }
-  TTF_SetFontSizeDPI(font, cellHeight, static_cast<unsigned>(low), static_cast<unsigned>(low));
+  return SetSize(face, low);
+}
+
+// Stands for every malformed piece of UTF-8, so a bad byte shows instead of vanishing.
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// Decodes the code point that starts at text[at] and moves `at` past it. A malformed sequence
+// gives one U+FFFD for its longest start that could still have become a character (the lead byte
+// and the continuation bytes that fit it), the way Unicode recommends; nothing past the end of
+// `text` is read.
+char32_t NextCodePoint(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  int length = 0;
+  char32_t code = 0;
+  unsigned char low = 0x80;  // the range the next continuation byte must lie in
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;   // no overlong forms
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return REPLACEMENT;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (at >= text.size()) return REPLACEMENT;
+    const auto next = static_cast<unsigned char>(text[at]);
+    if (next < low || next > high) return REPLACEMENT;
+    code = (code << 6) | (next & 0x3Fu);
+    low = 0x80;
+    high = 0xBF;
+    ++at;
+  }
+  return code;
+}
+
+// Synthesised styles, as common engines make them: bold thickens the outline by a 24th of the
+// em, the slant shears it by a fifth of its height (16.16 fixed point).
+constexpr FT_Long BOLD_STRENGTH_PER_EM = 24;
+constexpr FT_Fixed UNIT_16_16 = 0x10000;
+constexpr FT_Fixed SLANT_SHEAR = UNIT_16_16 / 5;
+// Hinted outlines always: a bitmap stored in the face could be neither thickened nor sheared.
+constexpr FT_Int32 LOAD_FLAGS = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP;
+
+// One glyph as rendered: its coverage box relative to the pen on the baseline (x right, y up).
+struct Glyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int advance = 0;  // whole pixels
+  std::vector<std::uint8_t> coverage;
+};
+
+// Coverage of two inks on one pixel: each covers its share of what the other leaves.
+std::uint8_t Combine(std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>(a + b - a * b / 255);
 }
 
 }  // namespace
 
 struct FontCache::Face {
-  TTF_Font* font = nullptr;
+  FT_Face face = nullptr;
+  FontMetrics metrics;
+  FT_Pos boldStrength = 0;  // 26.6; zero when the face is bold or bold was not asked
+  bool slant = false;       // italic asked of an upright face
+  bool underline = false;
+  int underlineTop = 0;  // rows below the baseline
+  int underlineThickness = 0;
+  std::unordered_map<FT_UInt, Glyph> glyphs;  // each rendered once
   ~Face() {
-    if (font != nullptr) TTF_CloseFont(font);
+    if (face != nullptr) FT_Done_Face(face);
   }
+  bool Load(FT_UInt index, const Glyph*& glyph, std::string& error);
 };
+
+bool FontCache::Face::Load(FT_UInt index, const Glyph*& glyph, std::string& error) {
+  if (auto known = glyphs.find(index); known != glyphs.end()) {
+    glyph = &known->second;
+    return true;
+  }
+  FT_Error failure = FT_Load_Glyph(face, index, LOAD_FLAGS);
+  FT_GlyphSlot slot = face->glyph;
+  if (failure == 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (boldStrength != 0) FT_Outline_EmboldenXY(&slot->outline, boldStrength, boldStrength);
+    if (slant) {
+      FT_Matrix shear{UNIT_16_16, SLANT_SHEAR, 0, UNIT_16_16};
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+  }
+  if (failure == 0) failure = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+  if (failure != 0) {
+    error = "cannot render glyph " + std::to_string(index) + ": " + FreeTypeError(failure);
+    return false;
+  }
+  Glyph made;
+  made.left = slot->bitmap_left;
+  made.top = slot->bitmap_top;
+  made.width = static_cast<int>(slot->bitmap.width);
+  made.height = static_cast<int>(slot->bitmap.rows);
+  made.advance = RoundPixels(slot->advance.x + boldStrength);
+  made.coverage.resize(static_cast<std::size_t>(made.width) * made.height);
+  for (int y = 0; y < made.height; ++y) {
+    const unsigned char* row =
+        slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch;
+    std::copy(row, row + made.width,
+              made.coverage.begin() + static_cast<std::ptrdiff_t>(y) * made.width);
+  }
+  glyph = &glyphs.emplace(index, std::move(made)).first->second;
+  return true;
+}
 
 FontCache::FontCache() = default;
 
 FontCache::~FontCache() {
-  faces_.clear();
-  if (ttfReady_) TTF_Quit();
+  faces_.clear();  // before the library that owns their memory
+  if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
 bool FontCache::Select(int cellHeight, int style, fontfamily family, const std::string& name,
@@ -121,12 +259,12 @@ bool FontCache::Find(int cellHeight, int style, fontfamily family, const std::st
     error = "font size " + std::to_string(cellHeight) + " is not positive";
     return false;
   }
-  if (!ttfReady_) {
-    if (TTF_Init() != 0) {
-      error = std::string("SDL_ttf could not be initialised: ") + TTF_GetError();
+  if (library_ == nullptr) {
+    if (const FT_Error failure = FT_Init_FreeType(&library_); failure != 0) {
+      library_ = nullptr;
+      error = "FreeType could not be initialised: " + FreeTypeError(failure);
       return false;
     }
-    ttfReady_ = true;
   }
   const Request request{cellHeight, style, family, name};
   if (auto known = requests_.find(request); known != requests_.end()) {
@@ -141,17 +279,28 @@ bool FontCache::Find(int cellHeight, int style, fontfamily family, const std::st
   auto it = faces_.find(key);
   if (it == faces_.end()) {
     auto face = std::make_unique<Face>();
-    face->font = TTF_OpenFontIndex(match.file.c_str(), cellHeight, match.index);
-    if (face->font == nullptr) {
-      error = "cannot open font " + match.file + ": " + TTF_GetError();
+    if (const FT_Error failure =
+            FT_New_Face(library_, match.file.c_str(), match.index, &face->face);
+        failure != 0) {
+      face->face = nullptr;
+      error = "cannot open font " + match.file + ": " + FreeTypeError(failure);
       return false;
     }
-    FitCell(face->font, cellHeight);
-    int ttfStyle = TTF_STYLE_NORMAL;
-    if ((style & FONT_BOLD) && !match.bold) ttfStyle |= TTF_STYLE_BOLD;  // synthesise it
-    if ((style & FONT_ITALIC) && !match.italic) ttfStyle |= TTF_STYLE_ITALIC;
-    if (style & FONT_UNDERLINED) ttfStyle |= TTF_STYLE_UNDERLINE;
-    TTF_SetFontStyle(face->font, ttfStyle);
+    if (!FT_IS_SCALABLE(face->face) || !FitCell(face->face, cellHeight)) {
+      error = "cannot scale font " + match.file;
+      return false;
+    }
+    const FT_Fixed scale = face->face->size->metrics.y_scale;
+    face->metrics = ScaledMetrics(face->face);
+    if ((style & FONT_BOLD) && !match.bold) {
+      face->boldStrength = FT_MulFix(face->face->units_per_EM, scale) / BOLD_STRENGTH_PER_EM;
+    }
+    face->slant = (style & FONT_ITALIC) && !match.italic;
+    face->underline = (style & FONT_UNDERLINED) != 0;
+    face->underlineThickness =
+        std::max(1, RoundPixels(FT_MulFix(face->face->underline_thickness, scale)));
+    face->underlineTop = RoundPixels(FT_MulFix(-face->face->underline_position, scale)) -
+                         face->underlineThickness / 2;
     it = faces_.emplace(key, std::move(face)).first;
   }
   selected_ = it->second.get();
@@ -162,7 +311,7 @@ bool FontCache::Find(int cellHeight, int style, fontfamily family, const std::st
 
 FontMetrics FontCache::SelectedMetrics() const {
   if (selected_ == nullptr) return {};
-  return {TTF_FontAscent(selected_->font), -TTF_FontDescent(selected_->font)};
+  return selected_->metrics;
 }
 
 bool FontCache::Render(const std::string& text, TextMask& mask, std::string& error) {
@@ -172,33 +321,68 @@ bool FontCache::Render(const std::string& text, TextMask& mask, std::string& err
     return false;
   }
   if (text.empty()) return true;
-  SDL_Surface* rendered =
-      TTF_RenderUTF8_Blended(selected_->font, text.c_str(), {255, 255, 255, 255});
-  if (rendered == nullptr) {
-    error = std::string("cannot render text: ") + TTF_GetError();
-    return false;
+  Face& face = *selected_;
+  const bool kerning = FT_HAS_KERNING(face.face);
+
+  // First the layout: where each glyph's pen stands on the baseline, and how far the ink goes.
+  struct Placed {
+    const Glyph* glyph;
+    int pen;
+  };
+  std::vector<Placed> placed;
+  int pen = 0;
+  int inkLeft = 0;
+  int right = 0;
+  int bottom = face.metrics.ascent + face.metrics.descent;
+  FT_UInt previous = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const FT_UInt index = FT_Get_Char_Index(face.face, NextCodePoint(text, at));
+    if (kerning && previous != 0 && index != 0) {
+      FT_Vector delta{0, 0};
+      if (FT_Get_Kerning(face.face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) {
+        pen += RoundPixels(delta.x);
+      }
+    }
+    previous = index;
+    const Glyph* glyph = nullptr;
+    if (!face.Load(index, glyph, error)) return false;
+    placed.push_back({glyph, pen});
+    if (glyph->width > 0 && glyph->height > 0) {
+      inkLeft = std::min(inkLeft, pen + glyph->left);
+      right = std::max(right, pen + glyph->left + glyph->width);
+      bottom = std::max(bottom, face.metrics.ascent - glyph->top + glyph->height);
+    }
+    pen += glyph->advance;
+    right = std::max(right, pen);
   }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(rendered);
-  if (argb == nullptr) {
-    error = std::string("cannot convert rendered text: ") + SDL_GetError();
-    return false;
+  if (face.underline) {
+    bottom = std::max(bottom, face.metrics.ascent + face.underlineTop + face.underlineThickness);
   }
-  // The surface starts at the top of the cell. A glyph may reach a little below the cell (the
-  // descent is rounded, the outline is not); those pixels are kept, they are the glyph's own.
-  mask.width = argb->w;
-  mask.height = argb->h;
-  mask.coverage.resize(static_cast<std::size_t>(mask.width) * mask.height);
-  SDL_LockSurface(argb);
-  for (int y = 0; y < mask.height; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                      static_cast<std::size_t>(y) * argb->pitch);
-    for (int x = 0; x < mask.width; ++x) {
-      mask.coverage[static_cast<std::size_t>(y) * mask.width + x] =
-          static_cast<std::uint8_t>(row[x] >> 24);
+
+  // Ink left of the first pen widens the mask there: the text moves right rather than lose it.
+  // Rows below the cell are the glyphs' own and are kept; ink above the cell's top is not.
+  const int shift = -inkLeft;
+  mask.width = right + shift;
+  mask.height = bottom;
+  mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
+  for (const Placed& p : placed) {
+    const Glyph& g = *p.glyph;
+    if (g.width == 0 || g.height == 0) continue;
+    const int left = shift + p.pen + g.left;
+    const int top = face.metrics.ascent - g.top;
+    for (int y = std::max(0, -top); y < g.height; ++y) {
+      std::uint8_t* row = &mask.coverage[static_cast<std::size_t>(top + y) * mask.width + left];
+      const std::uint8_t* from = &g.coverage[static_cast<std::size_t>(y) * g.width];
+      for (int x = 0; x < g.width; ++x) row[x] = Combine(row[x], from[x]);
     }
   }
-  SDL_UnlockSurface(argb);
-  SDL_FreeSurface(argb);
+  if (face.underline) {
+    const int first = std::max(0, face.metrics.ascent + face.underlineTop);
+    const int end = face.metrics.ascent + face.underlineTop + face.underlineThickness;
+    for (int y = first; y < end; ++y) {
+      std::fill_n(mask.coverage.begin() + static_cast<std::ptrdiff_t>(y) * mask.width, mask.width,
+                  std::uint8_t{255});
+    }
+  }
   return true;
 }

@@ -1,6 +1,7 @@
 // Text for the window kit: faces are found by name through fontconfig (so "Arial" bold resolves
-// to a metric-compatible bold sans where Arial itself is absent) and rasterised by SDL2_ttf.
-// A font is opened at the pixel size whose ascent plus descent equals the asked cell height.
+// to a metric-compatible bold sans where Arial itself is absent) and rasterised by FreeType.
+// A font is opened at the pixel size whose ascent plus descent equals the asked cell height;
+// text is UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,10 @@
 
 #include "window.h"
 
-// Rendered text as 8-bit coverage, one byte a pixel; its top row is the top of the cell.
+struct FT_LibraryRec_;  // FreeType's library, kept out of this header
+
+// Rendered text as 8-bit coverage, one byte a pixel; its top row is the top of the cell, its first
+// column the first pen unless the first glyph's ink reaches further left.
 struct TextMask {
   int width = 0;
   int height = 0;
@@ -56,6 +60,6 @@ class FontCache {
   std::string selectedFile_;
   std::map<Key, std::unique_ptr<Face>> faces_;
   std::map<Request, std::pair<Face*, std::string>> requests_;  // asking fontconfig is slow
-  std::string lastError_;  // why the last Select failed, for the Render that follows it
-  bool ttfReady_ = false;
+  std::string lastError_;              // why the last Select failed, for the Render that follows it
+  FT_LibraryRec_* library_ = nullptr;  // made by the first Select, freed last
 };
