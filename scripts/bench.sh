@@ -61,11 +61,11 @@ awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$r
         "<= 2 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 2))
     row("real program, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
         "<= 2 x floor", sprintf("%.2f", p8 / fs), verdict(p8 / fs <= 2))
-    row("idle loop, program + X server, 10 s (/proc/<pid>/stat) *", sprintf("%.2f", idle), "%",
+    row("idle loop, program + X server, 10 s (schedstat) *", sprintf("%.2f", idle), "%",
         "< 0.3 % of a core", "", verdict(idle < 0.3))
     row("  of which the program / the X server", sprintf("%.2f/%.2f", idlep, idlex), "%", "", "", "")
     # /proc counts memory in kB of 1024 bytes; 20 MB is taken in the same unit.
     row("peak RSS (VmHWM): start, idling, 3 figures, EXIT", sprintf("%d", rss), "kB",
         "< 20 MB (20480 kB)", sprintf("%.2f", rss / 20480), verdict(rss < 20480))
-    printf "\n* the median of three 10-second windows; /proc counts in ticks of 0.1 %% over 10 s\n"
+    printf "\n* the median of three 10-second windows; run time of all threads, from /proc/<pid>/task/*/schedstat\n"
   }'

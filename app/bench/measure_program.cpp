@@ -2,9 +2,9 @@
 // scripts/bench.sh: a figure from the moment the run panel shows to the control panel's return
 // (k = 8, then k = 2; the median of several, the loop's pause before it takes the GO click left
 // out), the CPU that the idle loop and the X server use together over 10 seconds (the median of
-// three such windows), and the peak resident memory over a start, idling, three figures and
-// EXIT. Prints one "name value" line a
-// figure. Relies on the X test harness for the window, its pixels and real clicks.
+// three such windows, from the threads' exact run times), and the peak resident memory over a
+// start, idling, three figures and EXIT. Prints one "name value" line a figure. Relies on the X
+// test harness for the window, its pixels and real clicks.
 // Usage: kaprenia_measure PROGRAM
 #include <dirent.h>
 #include <sys/resource.h>
@@ -18,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +65,7 @@ constexpr std::chrono::seconds FIND_TIMEOUT{20};
 constexpr std::chrono::seconds SCREEN_TIMEOUT{60};
 constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr double PERCENT = 100.0;
+constexpr double NANOSECONDS_PER_SECOND = 1e9;
 
 constexpr int FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
@@ -173,22 +173,22 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// User plus system time of a process so far, in clock ticks (fields 14 and 15 of its stat).
-long CpuTicks(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::size_t afterName = stat.rfind(')');  // the name may hold spaces
-  if (afterName == std::string::npos) {
-    Fail("cannot read the CPU time of process " + std::to_string(pid));
+// The time the threads of a process have run so far, in nanoseconds: the first field of each
+// thread's schedstat. Exact, where the clock ticks of stat count idle loads in steps of 0.1 %.
+double CpuNanoseconds(int pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* directory = opendir(tasks.c_str());
+  if (directory == nullptr) Fail("cannot read the threads of process " + std::to_string(pid));
+  double total = 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream file(tasks + "/" + entry->d_name + "/schedstat");
+    double ran = 0;
+    if (!(file >> ran)) Fail("cannot read the CPU time of process " + std::to_string(pid));
+    total += ran;
   }
-  std::istringstream fields(stat.substr(afterName + 2));
-  constexpr int FIELDS_BEFORE_UTIME = 11;  // state .. cmajflt, fields 3 to 13
-  std::string skipped;
-  for (int i = 0; i < FIELDS_BEFORE_UTIME; ++i) fields >> skipped;
-  long user = 0;
-  long system = 0;
-  fields >> user >> system;
-  return user + system;
+  closedir(directory);
+  return total;
 }
 
 // The X server of $DISPLAY: the Xvfb process whose first argument is that display.
@@ -240,24 +240,23 @@ int main(int argc, char** argv) {
   Program program(path);
   const int server = XServerPid();
   std::this_thread::sleep_for(SETTLE_TIME);
-  const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
   std::vector<double> both;
   std::vector<double> programOnly;
   std::vector<double> serverOnly;
   for (int window = 0; window < IDLE_WINDOWS; ++window) {
-    const long programBefore = CpuTicks(program.Pid());
-    const long serverBefore = CpuTicks(server);
+    const double programBefore = CpuNanoseconds(program.Pid());
+    const double serverBefore = CpuNanoseconds(server);
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(IDLE_TIME);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    auto percent = [&](long ticks) {
-      return PERCENT * static_cast<double>(ticks) / ticksPerSecond / seconds;
+    auto percent = [&](double nanoseconds) {
+      return PERCENT * nanoseconds / NANOSECONDS_PER_SECOND / seconds;
     };
-    const long programTicks = CpuTicks(program.Pid()) - programBefore;
-    const long serverTicks = CpuTicks(server) - serverBefore;
-    both.push_back(percent(programTicks + serverTicks));
-    programOnly.push_back(percent(programTicks));
-    serverOnly.push_back(percent(serverTicks));
+    const double programRan = CpuNanoseconds(program.Pid()) - programBefore;
+    const double serverRan = CpuNanoseconds(server) - serverBefore;
+    both.push_back(percent(programRan + serverRan));
+    programOnly.push_back(percent(programRan));
+    serverOnly.push_back(percent(serverRan));
   }
   Print("idle_cpu_percent", Median(both));
   Print("idle_cpu_program_percent", Median(programOnly));
