@@ -205,12 +205,14 @@ class X11Display : public Display {
   void Show(const Picture& picture, const Rect& area) override {
     const Rect clipped = Intersect(area, picture.Bounds());
     if (clipped.Empty()) return;
+    const int x = clipped.x;
+    const int y = clipped.y;
+    const auto w = static_cast<unsigned>(clipped.w);
+    const auto h = static_cast<unsigned>(clipped.h);
     if (segment_ && picture.Row(0) == segment_->Pixels() && picture.Width() == width_ &&
         picture.Height() == height_) {
       // The server reads the segment when it gets to the request: see Settle.
-      XShmPutImage(connection_, window_, gc_, segment_->Image(), clipped.x, clipped.y, clipped.x,
-                   clipped.y, static_cast<unsigned>(clipped.w), static_cast<unsigned>(clipped.h),
-                   False);
+      XShmPutImage(connection_, window_, gc_, segment_->Image(), x, y, x, y, w, h, False);
       unread_ = Union(unread_, clipped);
     } else {
       // The image only describes the picture's memory; Xlib sends the area's rows from there.
@@ -221,8 +223,7 @@ class X11Display : public Display {
           PICTURE_BITS_PER_PIXEL, picture.Width() * static_cast<int>(sizeof(Pixel)));
       if (image == nullptr) return;
       image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-      XPutImage(connection_, window_, gc_, image, clipped.x, clipped.y, clipped.x, clipped.y,
-                static_cast<unsigned>(clipped.w), static_cast<unsigned>(clipped.h));
+      XPutImage(connection_, window_, gc_, image, x, y, x, y, w, h);
       image->data = nullptr;  // the picture's, not Xlib's to free
       XDestroyImage(image);
     }
