@@ -6,10 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake make pkg-config git ca-certificates
-  # the window kit underneath: SDL2, SDL2_ttf (FreeType), fontconfig and a metric-compatible Arial
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev fonts-liberation2
-  # painting and input straight through Xlib: MIT-SHM (Xext)
-  libx11-dev libxext-dev
+  # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
+  # metric-compatible Arial
+  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots

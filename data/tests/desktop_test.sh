@@ -170,8 +170,7 @@ case "$check" in
     for word in "${words[@]}"; do
       case "$word" in %?) ;; *) argv+=("$word") ;; esac
     done
-    # SDL takes the class from this variable when it is set: the test is of the default.
-    env -u SDL_VIDEO_X11_WMCLASS PATH="$prefix/bin" "${argv[@]}" &
+    PATH="$prefix/bin" "${argv[@]}" &
     program_pid=$!
     window=""
     tenth=0
