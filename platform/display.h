@@ -3,6 +3,7 @@
 // picture and hands over the window system's messages one at a time; it never draws.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "picture.h"
@@ -25,9 +26,10 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void SetTitle(const std::string& title) = 0;
-  // Copies `area` of `picture` (the window-sized screen picture) to the visible window. The
-  // display may go on reading the picture after it returns, until Settle.
-  virtual void Show(const Picture& picture, const Rect& area) = 0;
+  // Copies `areas` of `picture` (the window-sized screen picture) to the visible window, as one
+  // update. The display may go on reading the picture after it returns, until Settle.
+  virtual void Show(const Picture& picture, std::span<const Rect> areas) = 0;
+  void Show(const Picture& picture, const Rect& area) { Show(picture, {&area, 1}); }
   // Called before `area` of the screen picture changes: returns once the display no longer
   // reads that area for an earlier Show.
   virtual void Settle(const Rect& /*area*/) {}

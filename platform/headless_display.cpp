@@ -19,22 +19,26 @@ int Differences(const Picture& a, const Picture& b, const Rect& area) {
 
 }  // namespace
 
-void HeadlessDisplay::Show(const Picture& picture, const Rect& area) {
-  const Rect clipped = Intersect(Intersect(area, picture.Bounds()), shown_.Bounds());
-  // What the picture shows anew where an earlier Show may still be reading it was changed
-  // under that reading.
-  if (&picture == source_) {
-    torn_ += Differences(picture, shown_, Intersect(clipped, unread_));
-  } else {
+void HeadlessDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
+  if (&picture != source_) {
     source_ = &picture;
     unread_ = {};
   }
-  unread_ = Union(unread_, clipped);
-  for (int y = clipped.y; y < clipped.Bottom(); ++y) {
-    std::copy(picture.Row(y) + clipped.x, picture.Row(y) + clipped.Right(),
-              shown_.Row(y) + clipped.x);
+  lastArea_ = {};
+  lastAreas_.clear();
+  for (const Rect& area : areas) {
+    const Rect clipped = Intersect(Intersect(area, picture.Bounds()), shown_.Bounds());
+    // What the picture shows anew where an earlier Show may still be reading it was changed
+    // under that reading.
+    torn_ += Differences(picture, shown_, Intersect(clipped, unread_));
+    for (int y = clipped.y; y < clipped.Bottom(); ++y) {
+      std::copy(picture.Row(y) + clipped.x, picture.Row(y) + clipped.Right(),
+                shown_.Row(y) + clipped.x);
+    }
+    lastArea_ = Union(lastArea_, clipped);
+    lastAreas_.push_back(clipped);
   }
-  lastArea_ = clipped;
+  unread_ = Union(unread_, lastArea_);
   ++shows_;
   if (onShow_) onShow_(shows_);
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display.h"
 
@@ -15,7 +16,8 @@ class HeadlessDisplay : public Display {
   HeadlessDisplay(int width, int height);
 
   void SetTitle(const std::string& title) override { title_ = title; }
-  void Show(const Picture& picture, const Rect& area) override;
+  using Display::Show;
+  void Show(const Picture& picture, std::span<const Rect> areas) override;
   void Settle(const Rect& area) override;
   DisplayEvent Poll(bool now) override;  // every poll asks
 
@@ -32,7 +34,9 @@ class HeadlessDisplay : public Display {
   const std::string& Title() const { return title_; }
   const Picture& Shown() const { return shown_; }  // what a viewer would see
   int Shows() const { return shows_; }
+  // The bounds of the areas of the last update, and the areas themselves.
   const Rect& LastShownArea() const { return lastArea_; }
+  const std::vector<Rect>& LastShownAreas() const { return lastAreas_; }
   int Polls() const { return polls_; }
   // Pixels of the shown picture that changed while a display could still be reading them (shown
   // and not settled since), as far as found by the last Show or Settle.
@@ -44,6 +48,7 @@ class HeadlessDisplay : public Display {
   int shows_ = 0;
   int polls_ = 0;
   Rect lastArea_;
+  std::vector<Rect> lastAreas_;
   const Picture* source_ = nullptr;  // the picture last shown
   Rect unread_;                      // shown and not settled since
   int torn_ = 0;

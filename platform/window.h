@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,7 +103,8 @@ class window {
   // On: drawing goes to an off-screen picture (first cleared to WHITE) that the screen shows only
   // at UpdateBuffer. Off: every drawing call shows at once. Returns the previous setting.
   bool SetBuffering(bool on);
-  // Shows what changed in the off-screen picture since the last update.
+  // Shows what changed in the off-screen picture since the last update: the rows of the drawn
+  // area that differ from the screen, in one update of the display (none when nothing was drawn).
   void UpdateBuffer();
 
   // Removes the oldest click: its type and point, or NO_CLICK with x = y = -1. Never waits.
@@ -201,6 +203,7 @@ class window {
     }
   };
   Changed dirty_;
+  std::vector<Rect> bands_;  // the rows an update shows, kept to spare an allocation an update
   Pixel pen_ = 0;
   Pixel brush_ = 0;
   int penWidth_ = 1;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -202,30 +203,21 @@ class X11Display : public Display {
     return segment_ && width == width_ && height == height_ ? segment_->Pixels() : nullptr;
   }
 
-  void Show(const Picture& picture, const Rect& area) override {
-    const Rect clipped = Intersect(area, picture.Bounds());
-    if (clipped.Empty()) return;
-    const int x = clipped.x;
-    const int y = clipped.y;
-    const auto w = static_cast<unsigned>(clipped.w);
-    const auto h = static_cast<unsigned>(clipped.h);
-    if (segment_ && picture.Row(0) == segment_->Pixels() && picture.Width() == width_ &&
-        picture.Height() == height_) {
-      // The server reads the segment when it gets to the request: see Settle.
-      XShmPutImage(connection_, window_, gc_, segment_->Image(), x, y, x, y, w, h, False);
-      unread_ = Union(unread_, clipped);
-    } else {
-      // The image only describes the picture's memory; Xlib sends the area's rows from there.
-      XImage* image = XCreateImage(
-          connection_, visual_, PICTURE_DEPTH, ZPixmap, NO_OFFSET,
-          reinterpret_cast<char*>(const_cast<Pixel*>(picture.Row(0))),
-          static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()),
-          PICTURE_BITS_PER_PIXEL, picture.Width() * static_cast<int>(sizeof(Pixel)));
-      if (image == nullptr) return;
-      image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-      XPutImage(connection_, window_, gc_, image, x, y, x, y, w, h);
-      image->data = nullptr;  // the picture's, not Xlib's to free
-      XDestroyImage(image);
+  void Show(const Picture& picture, std::span<const Rect> areas) override {
+    const bool shared = segment_ && picture.Row(0) == segment_->Pixels() &&
+                        picture.Width() == width_ && picture.Height() == height_;
+    for (const Rect& area : areas) {
+      const Rect clipped = Intersect(area, picture.Bounds());
+      if (clipped.Empty()) continue;
+      if (shared) {
+        // The server reads the segment when it gets to the request: see Settle.
+        PutShared(clipped.x, clipped.y, static_cast<unsigned>(clipped.w),
+                  static_cast<unsigned>(clipped.h));
+        unread_ = Union(unread_, clipped);
+      } else {
+        Put(picture, clipped.x, clipped.y, static_cast<unsigned>(clipped.w),
+            static_cast<unsigned>(clipped.h));
+      }
     }
     XFlush(connection_);
   }
@@ -258,6 +250,25 @@ class X11Display : public Display {
   }
 
  private:
+  void PutShared(int x, int y, unsigned w, unsigned h) {
+    XShmPutImage(connection_, window_, gc_, segment_->Image(), x, y, x, y, w, h, False);
+  }
+
+  // The pixels through the connection: the image only describes the picture's memory, and Xlib
+  // sends the area's rows from there.
+  void Put(const Picture& picture, int x, int y, unsigned w, unsigned h) {
+    XImage* image = XCreateImage(
+        connection_, visual_, PICTURE_DEPTH, ZPixmap, NO_OFFSET,
+        reinterpret_cast<char*>(const_cast<Pixel*>(picture.Row(0))),
+        static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()),
+        PICTURE_BITS_PER_PIXEL, picture.Width() * static_cast<int>(sizeof(Pixel)));
+    if (image == nullptr) return;
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XPutImage(connection_, window_, gc_, image, x, y, x, y, w, h);
+    image->data = nullptr;  // the picture's, not Xlib's to free
+    XDestroyImage(image);
+  }
+
   // An X event as a message for the kit; NOTHING for the events it has no use for.
   DisplayEvent Translate(const XEvent& event) const {
     switch (event.type) {

@@ -210,6 +210,29 @@ TEST_F(WindowTest, UpdateBufferShowsOnlyTheChangedRegion) {
   EXPECT_EQ(FirstDifference(display().Shown(), w().Canvas()), "none");
 }
 
+// Rows between two changes that still match the screen are not sent again.
+TEST_F(WindowTest, UpdateBufferShowsOnlyTheRowsThatDifferInBands) {
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  w().SetPen(BLUE, 1);
+  for (int x = 0; x < WIDTH; ++x) w().DrawPixel(x, 0);
+  w().SetBrush(RED);
+  w().DrawRectangle(5, HEIGHT - 4, 20, HEIGHT - 1, FILLED, 0, 0);
+  w().SetPen(WHITE, 1);
+  w().DrawPixel(30, 9);  // white on white: drawn, and no different
+  const int shows = display().Shows();
+  w().UpdateBuffer();
+  EXPECT_EQ(display().Shows(), shows + 1) << "one update";
+  EXPECT_EQ(display().LastShownAreas(),
+            (std::vector<Rect>{{0, 0, WIDTH, 1}, {0, HEIGHT - 4, WIDTH, 3}}));
+  EXPECT_EQ(FirstDifference(display().Shown(), w().Canvas()), "none");
+
+  w().DrawPixel(30, 9);
+  w().UpdateBuffer();
+  EXPECT_EQ(display().Shows(), shows + 2) << "drawing that changed nothing is still an update";
+  EXPECT_TRUE(display().LastShownAreas().empty());
+}
+
 TEST_F(WindowTest, UpdateBufferWithNothingChangedShowsNothing) {
   w().SetBuffering(true);
   w().UpdateBuffer();
