@@ -33,11 +33,12 @@ median() {
 measured() { awk -v name="$1" '$1 == name { print $2 }' "$out/program.txt"; }
 
 floor_shown=$(median floor/shown_rows_x11)
+floor_waited=$(median floor/shown_rows_waited_x11)
 floor_computed=$(median floor/computation)
 run_headless=$(median whole_run_k8/headless)
 run_x11=$(median whole_run_k8/x11)
 
-awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
+awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
     -v p2="$(measured program_figure_k2_ms)" -v p8="$(measured program_figure_k8_ms)" \
     -v idle="$(measured idle_cpu_percent)" -v idlep="$(measured idle_cpu_program_percent)" \
     -v idlex="$(measured idle_cpu_xserver_percent)" -v rss="$(measured peak_rss_kb)" \
@@ -53,6 +54,8 @@ awk -v fs="$floor_shown" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$r
         "(the floor)", "1.00", "")
     row("floor: the bare computation with its pixel writes", sprintf("%.2f", fc), "ms",
         "(reference)", sprintf("%.2f", fc / fs), "")
+    row("reference: the floor waiting for the server after each row", sprintf("%.2f", fw), "ms",
+        "(reference)", sprintf("%.2f", fw / fs), "")
     row("whole k=8 run in-process, headless window", sprintf("%.2f", rh), "ms",
         "<= 1.2 x floor", sprintf("%.2f", rh / fs), verdict(rh / fs <= 1.2))
     row("whole k=8 run in-process, X11 window under Xvfb", sprintf("%.2f", rs), "ms",

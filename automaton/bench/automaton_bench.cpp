@@ -1,8 +1,9 @@
 // A whole figure run (MakeFigure, 8 colours, 500 generations each shown) on the headless window
 // and on the X11 window, against the floor it cannot beat: a bare loop that writes the same 500
 // rows of 1001 pixels into the memory the X11 window is shown from and shows one row at a time,
-// and the bare computation of those rows with no display. Every iteration draws the same figure
-// (the generator is seeded anew), and the bench checks that the run's rows are the floor's rows.
+// and the bare computation of those rows with no display. Iterations draw two figures in turn
+// (the generator seeded anew each time), and the bench checks that the run's rows are
+// the floor's rows.
 // The X11 cases need DISPLAY; scripts/bench.sh runs this under Xvfb and prints the ratios.
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,9 @@ namespace {
 constexpr int WIDTH = 1003;  // the program's window
 constexpr int HEIGHT = 700;
 constexpr int COLORS = 8;                              // the run measured: k = 8
-constexpr unsigned SEED = 20240611;                    // the same figure in every iteration
+// Two figures in turn: every row of a run differs from the row on the screen, so that each is
+// shown (the window sends only rows that changed).
+constexpr std::array<unsigned, 2> SEEDS{20240611, 19700101};
 constexpr int ROW_CELLS = 1003;                        // the edges included
 constexpr int LIVE_CELLS = ROW_CELLS - 2;              // plotted at x 0 .. 1000
 constexpr int GENERATIONS = 500;                       // rows of the figure area
@@ -43,8 +46,8 @@ using Rows = std::vector<Pixel>;  // GENERATIONS rows of LIVE_CELLS pixels
 
 // The bare computation: the run's draws from the same generator, plain arrays, one pixel
 // written per live cell and generation.
-void ComputeRows(Rows& rows) {
-  SeedRandom(SEED);
+void ComputeRows(unsigned seed, Rows& rows) {
+  SeedRandom(seed);
   std::array<int, ROW_CELLS> rowA{};
   std::array<int, ROW_CELLS> rowB{};
   rowB.fill(INITIAL_CELL);
@@ -63,13 +66,17 @@ void ComputeRows(Rows& rows) {
   }
 }
 
-const Rows& FloorRows() {
-  static const Rows rows = [] {
-    Rows computed(static_cast<std::size_t>(GENERATIONS) * LIVE_CELLS);
-    ComputeRows(computed);
+// The rows of the figure from SEEDS[which].
+const Rows& FloorRows(std::size_t which) {
+  static const std::array<Rows, SEEDS.size()> rows = [] {
+    std::array<Rows, SEEDS.size()> computed;
+    for (std::size_t i = 0; i < SEEDS.size(); ++i) {
+      computed[i].resize(static_cast<std::size_t>(GENERATIONS) * LIVE_CELLS);
+      ComputeRows(SEEDS[i], computed[i]);
+    }
     return computed;
   }();
-  return rows;
+  return rows[which];
 }
 
 bool HasDisplay() {
@@ -77,9 +84,9 @@ bool HasDisplay() {
   return display != nullptr && *display != '\0';
 }
 
-// The run's picture holds the floor's rows: both measure the same figure.
-bool SameRowsAsFloor(const Picture& picture) {
-  const Rows& rows = FloorRows();
+// The run's picture holds the floor's rows: both measure the same figures.
+bool SameRowsAsFloor(const Picture& picture, std::size_t which) {
+  const Rows& rows = FloorRows(which);
   for (int g = 0; g < GENERATIONS; ++g) {
     if (std::memcmp(picture.Row(g), rows.data() + static_cast<std::size_t>(g) * LIVE_CELLS,
                     sizeof(Pixel) * LIVE_CELLS) != 0) {
@@ -94,11 +101,15 @@ void RunFigures(benchmark::State& state, window& w) {
   w.SetBuffering(true);
   w.UpdateBuffer();
   const checkedvector<int> noFormula;
+  std::size_t which = 0;
   for (auto _ : state) {
-    SeedRandom(SEED);
+    which = 1 - which;
+    SeedRandom(SEEDS[which]);
     benchmark::DoNotOptimize(MakeFigure(w, COLORS, true, noFormula));
   }
-  if (!SameRowsAsFloor(w.Canvas())) state.SkipWithError("the run drew other rows than the floor");
+  if (!SameRowsAsFloor(w.Canvas(), which)) {
+    state.SkipWithError("the run drew other rows than the floor");
+  }
 }
 
 void WholeRunHeadless(benchmark::State& state) {
@@ -121,7 +132,9 @@ void WholeRunX11(benchmark::State& state) {
 
 // The floor of a shown run: the rows written pixel by pixel straight into the memory that the
 // X11 window is shown from, each shown as soon as it is written, with none of the kit's calls.
-void FloorShownRows(benchmark::State& state) {
+// `waited`: each row also waits for the server's answer before the next is written (a round
+// trip a row), as the window once did after every update.
+void FloorShownRows(benchmark::State& state, bool waited) {
   std::string error;
   std::unique_ptr<Display> display =
       HasDisplay() ? OpenX11Display(WIDTH, HEIGHT, 0, 0, error) : nullptr;
@@ -134,15 +147,17 @@ void FloorShownRows(benchmark::State& state) {
   Picture screen = Picture::Over(memory, WIDTH, HEIGHT);
   FillArea(screen, screen.Bounds(), PALETTE[1]);
   display->Show(screen, screen.Bounds());
-  const Rows& rows = FloorRows();
+  std::size_t which = 0;
   for (auto _ : state) {
-    const Pixel* source = rows.data();
+    which = 1 - which;
+    const Pixel* source = FloorRows(which).data();
     for (int g = 0; g < GENERATIONS; ++g) {
       const Rect row{0, g, LIVE_CELLS, 1};
       display->Settle(row);  // the server may still read the last run's rows
       Pixel* target = screen.Row(g);
       for (int x = 0; x < LIVE_CELLS; ++x) target[x] = *source++;
       display->Show(screen, row);
+      if (waited) display->Settle(screen.Bounds());
     }
   }
 }
@@ -151,7 +166,7 @@ void FloorShownRows(benchmark::State& state) {
 void FloorComputation(benchmark::State& state) {
   Rows rows(static_cast<std::size_t>(GENERATIONS) * LIVE_CELLS);
   for (auto _ : state) {
-    ComputeRows(rows);
+    ComputeRows(SEEDS[0], rows);
     benchmark::DoNotOptimize(rows.data());
     benchmark::ClobberMemory();
   }
@@ -162,8 +177,12 @@ BENCHMARK(WholeRunHeadless)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(WholeRunX11)->Name("whole_run_k8/x11")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FloorShownRows)
+BENCHMARK_CAPTURE(FloorShownRows, shown, false)
     ->Name("floor/shown_rows_x11")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FloorShownRows, waited, true)
+    ->Name("floor/shown_rows_waited_x11")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(FloorComputation)
