@@ -41,6 +41,8 @@ constexpr int DISPLAY_LOST_STATUS = 1;      // the kit's failure status, as when
 constexpr unsigned FIRST_WHEEL_BUTTON = 4;  // X reports wheel steps as buttons 4 to 7
 constexpr unsigned LAST_WHEEL_BUTTON = 7;
 constexpr unsigned BORDER_WIDTH = 0;  // the window manager draws the frame
+constexpr int LARGEST_SIDE = 32767;   // X counts window sizes in 16 bits
+constexpr int ERROR_TEXT_SIZE = 256;  // XGetErrorText's buffer
 
 // The pixels of the kit's pictures (picture.h): 0x00RRGGBB in 32 bits.
 constexpr int PICTURE_DEPTH = 24;
@@ -65,9 +67,22 @@ int DisplayLost(XConnection* connection) {
   _exit(DISPLAY_LOST_STATUS);
 }
 
-// Protocol errors while the segment is attached: a remote server refuses it.
+// Any other protocol error is the kit's own fault or the window's loss to another client (a
+// window destroyed under it): one line, as for a lost server, instead of Xlib's paragraph.
+int ProtocolError(XConnection* connection, XErrorEvent* event) {
+  char text[ERROR_TEXT_SIZE] = {};
+  XGetErrorText(connection, event->error_code, text, sizeof text);
+  std::fprintf(stderr, "the window is gone: the X display refused request %d (%s)\n",
+               event->request_code, text);
+  std::fflush(stderr);
+  _exit(DISPLAY_LOST_STATUS);
+}
+
+// Protocol errors of the segment's attachment (a remote server refuses it); others as always.
+int attachRequest = 0;  // the MIT-SHM extension's request code
 bool attachFailed = false;
-int NoteAttachError(XConnection*, XErrorEvent*) {
+int NoteAttachError(XConnection* connection, XErrorEvent* event) {
+  if (event->request_code != attachRequest) return ProtocolError(connection, event);
   attachFailed = true;
   return 0;
 }
@@ -108,7 +123,12 @@ class SharedSegment {
   // remote server).
   static std::unique_ptr<SharedSegment> Open(XConnection* connection, Visual* visual, int width,
                                              int height) {
-    if (XShmQueryExtension(connection) != True) return nullptr;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (XShmQueryExtension(connection) != True ||
+        XQueryExtension(connection, "MIT-SHM", &attachRequest, &firstEvent, &firstError) != True) {
+      return nullptr;
+    }
     std::unique_ptr<SharedSegment> segment(new SharedSegment(connection));
     segment->image_ =
         XShmCreateImage(connection, visual, PICTURE_DEPTH, ZPixmap, nullptr, &segment->info_,
@@ -173,6 +193,7 @@ class X11Display : public Display {
         visual_(visual),
         colormap_(colormap),
         deleteWindow_(deleteWindow),
+        protocols_(XInternAtom(connection, "WM_PROTOCOLS", False)),
         gc_(XCreateGC(connection, window, 0, nullptr)),
         segment_(SharedSegment::Open(connection, visual, width, height)),
         width_(width),
@@ -191,7 +212,14 @@ class X11Display : public Display {
   X11Display& operator=(const X11Display&) = delete;
 
   void SetTitle(const std::string& title) override {
-    XStoreName(connection_, window_, title.c_str());
+    // WM_NAME in Latin-1 (or compound text) for older window managers, _NET_WM_NAME in UTF-8.
+    char* text = const_cast<char*>(title.c_str());
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(connection_, &text, 1, XStdICCTextStyle, &property) >= 0) {
+      XSetWMName(connection_, window_, &property);
+      XSetWMIconName(connection_, window_, &property);
+      XFree(property.value);
+    }
     const Atom utf8 = XInternAtom(connection_, "UTF8_STRING", False);
     XChangeProperty(connection_, window_, XInternAtom(connection_, "_NET_WM_NAME", False), utf8, 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
@@ -224,8 +252,8 @@ class X11Display : public Display {
 
   void Settle(const Rect& area) override {
     if (Intersect(area, unread_).Empty()) return;
-    // The server answers in order: once it has answered, it has read every earlier image. A
-    // run's rows, each below the last, never wait for it.
+    // The server answers in order: once it has answered, it has read every earlier image. The
+    // rows of a buffered run, each below the last, never wait for it.
     XSync(connection_, False);
     unread_ = {};
   }
@@ -286,7 +314,7 @@ class X11Display : public Display {
         // The last of a batch: the kit repaints the whole window once.
         return event.xexpose.count == 0 ? DisplayEvent{DisplayEvent::EXPOSED, {}} : DisplayEvent{};
       case ClientMessage:
-        if (event.xclient.format == 32 &&
+        if (event.xclient.message_type == protocols_ && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
           return {DisplayEvent::CLOSE, {}};
         }
@@ -300,6 +328,7 @@ class X11Display : public Display {
   Visual* visual_;
   Colormap colormap_;
   Atom deleteWindow_;
+  Atom protocols_;  // WM_PROTOCOLS: the kind of message a close request is
   GC gc_;
   std::unique_ptr<SharedSegment> segment_;
   int width_;
@@ -312,10 +341,14 @@ class X11Display : public Display {
 
 // The window manager's view of the window: a fixed size at a chosen place, a class, a close
 // request instead of a kill, and whose process it is.
-void DescribeToWindowManager(XConnection* connection, ::Window window, int width, int height,
+void DescribeToWindowManager(XConnection* connection, ::Window window, const Rect& place,
                              Atom deleteWindow) {
+  const int width = place.w;
+  const int height = place.h;
   XSizeHints* size = XAllocSizeHints();
   size->flags = USPosition | PMinSize | PMaxSize;
+  size->x = place.x;  // obsolete, but older window managers read the place here
+  size->y = place.y;
   size->min_width = size->max_width = width;
   size->min_height = size->max_height = height;
   XSetWMNormalHints(connection, window, size);
@@ -368,6 +401,10 @@ void MapAndWait(XConnection* connection, ::Window window) {
 }  // namespace
 
 std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std::string& error) {
+  if (width < 1 || height < 1 || width > LARGEST_SIDE || height > LARGEST_SIDE) {
+    error = "an X window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
+    return nullptr;
+  }
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
     error = "no X display is set (DISPLAY is empty)";
@@ -379,6 +416,7 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std
     return nullptr;
   }
   XSetIOErrorHandler(DisplayLost);
+  XSetErrorHandler(ProtocolError);
   XVisualInfo visual;
   if (!FindPictureVisual(connection, visual)) {
     error = "the X display \"" + std::string(name) + "\" has no 24-bit true-colour visual";
@@ -397,7 +435,7 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std
       BORDER_WIDTH, PICTURE_DEPTH, InputOutput, visual.visual,
       CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   const Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
-  DescribeToWindowManager(connection, window, width, height, deleteWindow);
+  DescribeToWindowManager(connection, window, {x, y, width, height}, deleteWindow);
   auto display = std::make_unique<X11Display>(connection, window, visual.visual, colormap,
                                               deleteWindow, width, height);
   MapAndWait(connection, window);

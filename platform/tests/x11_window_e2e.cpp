@@ -1,6 +1,7 @@
 // End-to-end test of the kit's X11 window in a real X server: the titled, fixed-size window at
 // the top-left corner, pixels read back from the server against the window's own picture, real
-// clicks sent with XTest, an expose repainted, the close control, and no display at all.
+// clicks sent with XTest, an expose repainted, the close control, sizes X cannot give, and no
+// display at all.
 // Needs $DISPLAY (run it under xvfb-run -a -s "-screen 0 1280x1024x24"); without one every test
 // that needs it fails and says so. Run with `--hold-window TITLE SECONDS`, the executable instead
 // opens a window and polls it, for the tests that need a window in another process.
@@ -16,10 +17,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
 #include "window.h"
+#include "x11_display.h"
 #include "x_harness.h"
 
 namespace {
@@ -270,6 +273,20 @@ TEST_F(X11WindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
     Pause(1);
   }
   EXPECT_EQ(FirstDifference(x_->Capture(id_), w_->Screen()), "none");
+}
+
+// Sizes that X cannot give a window are refused with a reason, before any request is sent.
+TEST(X11WindowSizeTest, SizesOutsideWhatXAllowsAreRefused) {
+  ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
+  const std::pair<int, int> sizes[] = {{0, 10}, {10, 0}, {-5, 10}, {10, -1}, {32768, 10},
+                                       {10, 40000}};
+  for (const auto& [width, height] : sizes) {
+    std::string error;
+    EXPECT_EQ(OpenX11Display(width, height, 0, 0, error), nullptr) << width << " x " << height;
+    EXPECT_NE(error.find("wide"), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_NE(OpenX11Display(1, 1, 0, 0, error), nullptr) << "the smallest window: " << error;
 }
 
 TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
