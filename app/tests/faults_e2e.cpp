@@ -1,10 +1,10 @@
 // The real program under faults, in real X servers: a flood of 10,000 real clicks after which GO
 // still draws a whole figure; the X server killed under it, idle and during a figure, after which
-// it ends with one line on standard error; and no font at all, with which it prints one
-// "Fatal Error: " line and still draws every box, arrow and figure (the figure exact to the
-// reference, from the seed that start-up takes from the clock). The flood and the font tests use
-// the X server of $DISPLAY (run under xvfb-run -a -s "-screen 0 1280x1024x24"); the lost-display
-// tests start an Xvfb of their own, since they end it.
+// it ends with one line on standard error; a server that shares no memory with it; and no font
+// at all, with which it prints one "Fatal Error: " line and still draws every box, arrow and
+// figure (the figure exact to the reference, from the seed that start-up takes from the clock).
+// The flood and the font tests use the X server of $DISPLAY (run under xvfb-run -a -s "-screen 0
+// 1280x1024x24"); the lost-display and shared-memory tests start an Xvfb of their own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -383,7 +383,8 @@ TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
 // An Xvfb of the test's own, on a display number it picks itself.
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  // `arguments`: more for Xvfb, such as extensions to leave out.
+  explicit PrivateXServer(const std::vector<std::string>& arguments = {}) {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) return;
     const std::string stem = ::testing::TempDir() + "kaprenia-xvfb-" + std::to_string(getpid());
@@ -392,8 +393,10 @@ class PrivateXServer {
     xharness::ChildOptions options;
     options.stdoutPath = numberFile_;  // -displayfd 1: the number, once it accepts clients
     options.stderrPath = logFile_;
-    pid_ = xharness::StartChild(
-        {xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, options);
+    std::vector<std::string> command = {xvfb,       "-displayfd", "1",     "-screen",
+                                        "0",        "1280x1024x24", "-nolisten", "tcp"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_ = xharness::StartChild(command, options);
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
       const std::string number = ReadFile(numberFile_);
@@ -464,6 +467,36 @@ INSTANTIATE_TEST_SUITE_P(
                       LostDisplayCase{"IdleServerKilled", false, SIGKILL},
                       LostDisplayCase{"DuringAFigureServerKilled", true, SIGKILL}),
     [](const ::testing::TestParamInfo<LostDisplayCase>& c) { return std::string(c.param.name); });
+
+// ---- No shared memory -----------------------------------------------------------------------
+
+// A server that cannot share memory with the program (a remote one, or one without MIT-SHM):
+// the pictures go through the connection instead, and look the same.
+TEST(NoSharedMemoryTest, TheControlPanelAndAWholeFigureStillShow) {
+  PrivateXServer server({"-extension", "MIT-SHM"});
+  ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
+  Program program(server.Name());
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.Open());
+  for (int i = 0; i < DOWN_TO_TWO; ++i) program.Click(DOWN_CLICK);
+  program.Click(GO_CLICK);
+  const std::optional<RgbImage> figure = program.WaitFor([](const RgbImage& image) {
+    return FigureDone(image) && static_cast<bool>(WholeTwoColourFigure(image));
+  });
+  ASSERT_TRUE(figure) << "no whole two-colour figure; " << program.Printed();
+  const Picture two = CountBox(2);
+  const Picture shown = ToPicture(*figure);
+  for (int y = COUNT_BOX.y1; y < COUNT_BOX.y2; ++y) {
+    for (int x = COUNT_BOX.x1; x < COUNT_BOX.x2; ++x) {
+      ASSERT_EQ(shown.Get(x, y), two.Get(x, y)) << "the count box at (" << x << ", " << y << ")";
+    }
+  }
+  program.Click(EXIT_CLICK);
+  EXPECT_EQ(program.EndStatus(), EXIT_STATUS) << program.Printed();
+  EXPECT_EQ(program.Stdout(), "");
+  EXPECT_EQ(program.Stderr(), "");
+  program.Disconnect();
+}
 
 // ---- No font --------------------------------------------------------------------------------
 
