@@ -97,27 +97,25 @@ void window::UpdateBuffer() {
   if (!buffering_ || dirty_.Empty()) return;
   const Rect changed = dirty_.Area();
   dirty_ = {};
+  display_->Settle(changed);
   // Only the rows that differ from the screen are copied and shown, in bands of neighbouring
   // rows: a figure's first row and the panel far below it do not send the old figure between.
   // Drawing that changed nothing still makes an update, of no area.
   bands_.clear();
   int bandTop = -1;
   for (int y = changed.y; y <= changed.Bottom(); ++y) {
-    const bool differs =
-        y < changed.Bottom() && !std::equal(offscreen_.Row(y) + changed.x,
-                                            offscreen_.Row(y) + changed.Right(),
-                                            screen_.Row(y) + changed.x);
-    if (differs && bandTop < 0) bandTop = y;
-    if (!differs && bandTop >= 0) {
+    if (y < changed.Bottom()) {
+      const Pixel* drawn = offscreen_.Row(y) + changed.x;
+      Pixel* shown = screen_.Row(y) + changed.x;
+      if (!std::equal(drawn, drawn + changed.w, shown)) {
+        std::copy(drawn, drawn + changed.w, shown);
+        if (bandTop < 0) bandTop = y;
+        continue;
+      }
+    }
+    if (bandTop >= 0) {
       bands_.push_back({changed.x, bandTop, changed.w, y - bandTop});
       bandTop = -1;
-    }
-  }
-  for (const Rect& band : bands_) {
-    display_->Settle(band);
-    for (int y = band.y; y < band.Bottom(); ++y) {
-      std::copy(offscreen_.Row(y) + band.x, offscreen_.Row(y) + band.Right(),
-                screen_.Row(y) + band.x);
     }
   }
   display_->Show(screen_, bands_);
