@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "figure.h"
+
 namespace {
 
 struct ClickRegion {
@@ -44,3 +46,5 @@ int ButtonClicked(window& w) {
   }
   return BTN_NONE;
 }
+
+bool BackClicked(window& w) { return ButtonClicked(w) == BTN_BACK; }

@@ -4,7 +4,6 @@
 // into the next one and odd generations feed 1. The hot loop reads each cell once.
 #include "figure.h"
 
-#include "buttons.h"
 #include "palette.h"
 #include "panels.h"
 #include "random.h"
@@ -54,7 +53,7 @@ checkedvector<int> MakeFigure(window& w, int colorCount, bool newFormula,
     }
     readFromA = !readFromA;
     w.UpdateBuffer();
-    if (ButtonClicked(w) == BTN_BACK) break;  // any other click is dropped
+    if (BackClicked(w)) break;  // any other click is dropped
   }
   return runFormula;
 }

@@ -1,25 +1,28 @@
 // The narrow seam between the window kit and whatever shows its picture: the X11 window on a
-// desktop, or the headless display of the tests. A backend only shows regions of a finished
+// Linux desktop (x11/), or the headless display of the tests (headless/). A backend only shows regions of a finished
 // picture and hands over the window system's messages one at a time; it never draws.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 
+#include "kit.h"
 #include "picture.h"
-#include "window.h"
 
 // One message from the window system, reduced to what the kit acts on.
 struct DisplayEvent {
   enum Kind {
     NOTHING,  // no message was pending
     RELEASE,  // a mouse button was released: `click` holds it
+    KEY,      // a key was pressed: `key` holds it
     EXPOSED,  // the window's picture was lost (uncovered, restored): show it all again
     CLOSE,    // the user asked the window system to close the window
     OTHER,    // a message that needed no action from the kit
   };
   Kind kind = NOTHING;
   Click click;
+  Key key;
 };
 
 class Display {
@@ -41,3 +44,7 @@ class Display {
   // so that NOTHING means that nothing is pending.
   virtual DisplayEvent Poll(bool now) = 0;
 };
+
+// The real window of the platform the program is built for (x11/ on Linux): width x height
+// pixels of drawing area at screen (x, y). On failure returns null with the reason in `error`.
+std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error);

@@ -7,27 +7,6 @@
 #include <initializer_list>
 #include <utility>
 
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  const int left = std::min(a.x, b.x);
-  const int top = std::min(a.y, b.y);
-  return {left, top, std::max(a.Right(), b.Right()) - left, std::max(a.Bottom(), b.Bottom()) - top};
-}
-
-Rect Intersect(const Rect& a, const Rect& b) {
-  // In 64 bits: a rectangle near the end of the int range must not wrap round.
-  const long long left = std::max<long long>(a.x, b.x);
-  const long long top = std::max<long long>(a.y, b.y);
-  const long long right =
-      std::min(static_cast<long long>(a.x) + a.w, static_cast<long long>(b.x) + b.w);
-  const long long bottom =
-      std::min(static_cast<long long>(a.y) + a.h, static_cast<long long>(b.y) + b.h);
-  if (right <= left || bottom <= top) return {};
-  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-          static_cast<int>(bottom - top)};
-}
-
 Picture::Picture(int width, int height, Pixel fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit.h"
+
 // 0x00RRGGBB: the layout of a 24-bit true-colour X image, so rows go to the screen unconverted.
 using Pixel = std::uint32_t;
 
@@ -15,22 +17,6 @@ constexpr Pixel MakePixel(unsigned red, unsigned green, unsigned blue) {
 constexpr unsigned RedOf(Pixel p) { return (p >> 16) & 0xFFu; }
 constexpr unsigned GreenOf(Pixel p) { return (p >> 8) & 0xFFu; }
 constexpr unsigned BlueOf(Pixel p) { return p & 0xFFu; }
-
-// x, y: top-left corner; w, h: size. Empty when w or h is not positive.
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-
-  bool Empty() const { return w <= 0 || h <= 0; }
-  int Right() const { return x + w; }   // one past the last column
-  int Bottom() const { return y + h; }  // one past the last row
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-Rect Union(const Rect& a, const Rect& b);
-Rect Intersect(const Rect& a, const Rect& b);
 
 class Picture {
  public:

@@ -1,19 +1,16 @@
 // The window kit's calls: pen, brush and font state, the off-screen picture and its changed
 // region, the click queue, and the message handling that feeds it. Pixels are painted by
-// picture.cpp, text by font.cpp; the display backend only shows regions and hands over messages.
+// picture.cpp, text by the platform's text engine (font.h); the display backend only shows
+// regions and hands over messages.
 #include "window.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <iostream>
-#include <thread>
 
 #include "display.h"
 #include "font.h"
-#include "x11_display.h"
 
 namespace {
 
@@ -28,31 +25,14 @@ constexpr fontfamily DEFAULT_FONT_FAMILY = SWISS;  // a sans-serif face
 // The kind under which every failure to get a font is told, once.
 constexpr const char* FONT_FAILURE = "font";
 
-// Status when no window can be opened.
-constexpr int NO_WINDOW_STATUS = 1;
 // Status when the window's close control is used: the same as the program's own end.
 constexpr int CLOSED_STATUS = 1;
 
 }  // namespace
 
-void Pause(unsigned long milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-window::window(int width, int height, int x, int y)
-    : fonts_(std::make_unique<FontCache>()), width_(width), height_(height) {
-  std::string error;
-  display_ = OpenX11Display(width, height, x, y, error);
-  if (!display_) {
-    std::cerr << "cannot open a " << width << " x " << height << " window: " << error << '\n';
-    std::exit(NO_WINDOW_STATUS);
-  }
-  OpenScreen();
-}
-
 window::window(std::unique_ptr<Display> display, int width, int height)
     : display_(std::move(display)),
-      fonts_(std::make_unique<FontCache>()),
+      fonts_(OpenTextEngine()),
       width_(width),
       height_(height) {
   OpenScreen();
@@ -145,6 +125,10 @@ void window::FlushMouseQueue() {
   clicks_.clear();
 }
 
+void window::BindKey(const Key& key, clicktype type, int x, int y) {
+  keyClicks_[{key.code, key.control}] = Click{type, x, y};
+}
+
 void window::SetFont(int size, int style, fontfamily family, const std::string& name) {
   HandleMessageNowAndThen();
   fontAsked_ = true;
@@ -196,7 +180,7 @@ void window::DrawString(int x, int y, const std::string& text) {
   std::string error;
   if (!fonts_->Render(text, mask, error)) {
     // Without a font every text fails alike: that is one failure, already told by SetFont.
-    ReportFatal(fonts_->SelectedFile().empty() ? FONT_FAILURE : error, error);
+    ReportFatal(fonts_->SelectedFace().empty() ? FONT_FAILURE : error, error);
     return;
   }
   Touched(
@@ -218,6 +202,11 @@ void window::HandleOneMessage() {
   const DisplayEvent event = display_->Poll(false);
   switch (event.kind) {
     case DisplayEvent::RELEASE: clicks_.push_back(event.click); break;
+    case DisplayEvent::KEY: {
+      const auto bound = keyClicks_.find({event.key.code, event.key.control});
+      if (bound != keyClicks_.end()) clicks_.push_back(bound->second);
+      break;
+    }
     case DisplayEvent::EXPOSED: ShowScreen(screen_.Bounds()); break;
     case DisplayEvent::CLOSE: std::exit(CLOSED_STATUS);
     case DisplayEvent::NOTHING:

@@ -11,86 +11,26 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "fraction.h"
+#include "kit.h"
 #include "picture.h"
 
 class Display;
-class FontCache;
-
-struct color {
-  unsigned char ucRed = 0;
-  unsigned char ucGreen = 0;
-  unsigned char ucBlue = 0;
-
-  constexpr color() = default;
-  constexpr color(unsigned char red, unsigned char green, unsigned char blue)
-      : ucRed(red), ucGreen(green), ucBlue(blue) {}
-  friend constexpr bool operator==(const color&, const color&) = default;
-};
-
-inline constexpr color WHITE{255, 255, 255};
-inline constexpr color BLACK{0, 0, 0};
-inline constexpr color GRAY{190, 190, 190};
-inline constexpr color GREEN{0, 255, 0};
-inline constexpr color BLUE{0, 0, 255};
-inline constexpr color YELLOW{255, 255, 0};
-inline constexpr color ORANGE{255, 165, 0};
-inline constexpr color RED{255, 0, 0};
-
-enum drawstyle { NONE = 0, FILLED = 1, FRAME = 2, INVERTED = 3, TRANSLUCENT = 4, ANTIALIASED = 5 };
-enum clicktype { NO_CLICK = 0, LEFT_CLICK = 1, RIGHT_CLICK = 2 };
-enum fontfamily { BY_NAME = 0, MODERN = 1, ROMAN = 2, SCRIPT = 3, SWISS = 4 };
-
-// One queued click: the button released and the point of release in window pixels.
-struct Click {
-  clicktype type = NO_CLICK;
-  int x = -1;
-  int y = -1;
-};
-
-// Font style bits for SetFont.
-inline constexpr int FONT_BOLD = 1;
-inline constexpr int FONT_ITALIC = 2;
-inline constexpr int FONT_UNDERLINED = 4;
-
-// Blocks the calling thread; handles no window message.
-void Pause(unsigned long milliseconds);
-
-// The byte of full intensity, as a fraction 1.0 becomes.
-inline constexpr double FULL_BYTE = 255.0;
-
-// A fraction 0.0 to 1.0 as a colour byte: times 255, fraction dropped, clamped to 0..255.
-// A figure's cells come in random colours, and the branches of the clamps, mispredicted, were
-// most of the cost of plotting a cell: on x86 the clamps are min and max instructions instead.
-inline unsigned char FractionToByte(double fraction) {
-#if defined(__SSE2__)
-  const __m128d full = _mm_set_sd(FULL_BYTE);
-  const __m128d scaled = _mm_mul_sd(_mm_set_sd(fraction), full);
-  // maxsd answers its second operand when either is NaN, so NaN becomes 0.
-  const __m128d clamped = _mm_min_sd(_mm_max_sd(scaled, _mm_setzero_pd()), full);
-  return static_cast<unsigned char>(_mm_cvttsd_si32(clamped));
-#else
-  if (!(fraction > 0.0)) return 0;  // also NaN
-  if (fraction >= 1.0) return 255;
-  return static_cast<unsigned char>(fraction * FULL_BYTE);
-#endif
-}
+class TextEngine;
 
 class window {
  public:
-  // Opens a real window on the desktop (X11), drawing area width x height at screen (x, y).
-  // When no window can be opened, prints one line on standard error and ends the process.
+  // Opens a real window on the desktop (the display backend linked in), drawing area width x
+  // height at screen (x, y). When no window can be opened, prints one line on standard error
+  // and ends the process.
   window(int width, int height, int x, int y);
   // A window on any display backend (tests use the headless one).
   window(std::unique_ptr<Display> display, int width, int height);
@@ -111,6 +51,9 @@ class window {
   clicktype GetMouseClick(int& x, int& y);
   // Discards every click made so far, also those still pending at the window system.
   void FlushMouseQueue();
+  // From now on a press of `key` queues a click of `type` at (x, y), exactly as a click there
+  // would, when the message is handled. Keys without a binding do nothing.
+  void BindKey(const Key& key, clicktype type, int x, int y);
 
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
@@ -161,7 +104,8 @@ class window {
             static_cast<unsigned char>(BlueOf(p))};
   }
   static Pixel FractionsToPixel(double red, double green, double blue) {
-    return MakePixel(FractionToByte(red), FractionToByte(green), FractionToByte(blue));
+    return MakePixel(kit_detail::FractionToByte(red), kit_detail::FractionToByte(green),
+                     kit_detail::FractionToByte(blue));
   }
 
   // How many drawing calls pass between two messages taken from the window system: often enough
@@ -170,7 +114,7 @@ class window {
   static constexpr int DRAWING_CALLS_PER_MESSAGE = 1024;
 
   std::unique_ptr<Display> display_;
-  std::unique_ptr<FontCache> fonts_;
+  std::unique_ptr<TextEngine> fonts_;
   int width_ = 0;
   int height_ = 0;
   Picture screen_;
@@ -210,6 +154,7 @@ class window {
   bool fontAsked_ = false;  // SetFont was called: DrawString uses no default font
   int callsUntilMessage_ = 0;
   std::deque<Click> clicks_;
+  std::map<std::pair<int, bool>, Click> keyClicks_;  // by key code and Control
   std::set<std::string> reported_;  // kinds of failure already printed
 };
 

@@ -349,7 +349,7 @@ struct FractionCase {
 class FractionTest : public ::testing::TestWithParam<FractionCase> {};
 
 TEST_P(FractionTest, ConvertsByTruncation) {
-  EXPECT_EQ(FractionToByte(GetParam().fraction), GetParam().byte);
+  EXPECT_EQ(kit_detail::FractionToByte(GetParam().fraction), GetParam().byte);
 }
 
 // The pen and the brush take the same conversion, channel by channel.

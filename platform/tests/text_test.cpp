@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-#include "font.h"
+#include "freetype_text.h"
 #include "scene.h"
 #include "test_support.h"
 #include "x_harness.h"
@@ -35,7 +35,7 @@ const Pixel BACKGROUND = PixelOf(WHITE);
 
 // The metrics of the font the kit would select, opened on their own.
 FontMetrics MetricsOf(int size, int style) {
-  FontCache fonts;
+  FreeTypeText fonts;
   std::string error;
   EXPECT_TRUE(fonts.Select(size, style, BY_NAME, FACE, error)) << error;
   return fonts.SelectedMetrics();
@@ -139,7 +139,7 @@ long RoundedQuotient(long numerator, long denominator) {
   return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
 }
 
-TextMask MaskOf(FontCache& fonts, const std::string& text) {
+TextMask MaskOf(FreeTypeText& fonts, const std::string& text) {
   TextMask mask;
   std::string error;
   EXPECT_TRUE(fonts.Render(text, mask, error)) << error;
@@ -255,10 +255,10 @@ TEST_P(CellSizeTest, CellTopLeftSitsAtTheAnchor) {
 TEST_P(CellSizeTest, FaceIsTheLargestWhoseCellFits) {
   const int size = GetParam();
   for (int style : {BOLD, REGULAR}) {
-    FontCache fonts;
+    FreeTypeText fonts;
     std::string error;
     ASSERT_TRUE(fonts.Select(size, style, BY_NAME, FACE, error)) << error;
-    const FontTables tables(fonts.SelectedFile());
+    const FontTables tables(fonts.SelectedFace());
     const long faceSize = SizeOf(tables, size);
     const long perPixel = SIZE_UNITS_PER_PIXEL * tables.UnitsPerEm();
     EXPECT_EQ(fonts.SelectedMetrics().ascent,
@@ -463,10 +463,10 @@ class KerningTest : public ::testing::TestWithParam<KerningCase> {};
 
 TEST_P(KerningTest, SecondGlyphMovesByTheFacesValue) {
   const KerningCase& c = GetParam();
-  FontCache fonts;
+  FreeTypeText fonts;
   std::string error;
   ASSERT_TRUE(fonts.Select(KERNING_CELL, c.style, BY_NAME, FACE, error)) << error;
-  const FontTables tables(fonts.SelectedFile());
+  const FontTables tables(fonts.SelectedFace());
   const unsigned first = tables.GlyphOf(static_cast<unsigned char>(c.pair[0]));
   const unsigned second = tables.GlyphOf(static_cast<unsigned char>(c.pair[1]));
   ASSERT_NE(tables.Kerning(first, second), 0) << "the face kerns " << c.pair;
@@ -512,7 +512,7 @@ class TwoTextsTest : public ::testing::TestWithParam<TwoTexts> {
     ASSERT_EQ(text_.width, other_.width);
     ASSERT_EQ(text_.height, other_.height);
   }
-  FontCache fonts_;
+  FreeTypeText fonts_;
   TextMask text_;
   TextMask other_;
 };
@@ -593,7 +593,7 @@ class OverhangTest : public ::testing::TestWithParam<OverhangCase> {};
 
 TEST_P(OverhangTest, InkLeftOfTheFirstPenIsKept) {
   const std::string spaces = "  ";
-  FontCache fonts;
+  FreeTypeText fonts;
   std::string error;
   ASSERT_TRUE(fonts.Select(MASK_CELL, GetParam().style, BY_NAME, FACE, error)) << error;
   const TextMask alone = MaskOf(fonts, GetParam().text);
@@ -618,10 +618,10 @@ class SynthesisedStyleTest : public ::testing::Test {
  protected:
   static constexpr int CELL = 48;  // large enough to measure a slant
   void SetUp() override {
-    FontCache fonts;
+    FreeTypeText fonts;
     std::string error;
     ASSERT_TRUE(fonts.Select(CELL, REGULAR, BY_NAME, FACE, error)) << error;
-    file_ = fonts.SelectedFile();
+    file_ = fonts.SelectedFace();
     usual_ = FcConfigGetCurrent();
     FcConfigReference(usual_);
     FcConfig* only = FcConfigCreate();
@@ -638,7 +638,7 @@ class SynthesisedStyleTest : public ::testing::Test {
   TextMask Styled(int style, const std::string& text) {
     std::string error;
     EXPECT_TRUE(fonts_.Select(CELL, style, BY_NAME, FACE, error)) << error;
-    EXPECT_EQ(fonts_.SelectedFile(), file_);
+    EXPECT_EQ(fonts_.SelectedFace(), file_);
     return MaskOf(fonts_, text);
   }
   // How far the ink of a vertical stroke moves right per row upwards: the coverage-weighted mean
@@ -659,7 +659,7 @@ class SynthesisedStyleTest : public ::testing::Test {
     return (meanColumn(top) - meanColumn(bottom)) / (bottom - top);
   }
 
-  FontCache fonts_;
+  FreeTypeText fonts_;
   std::string file_;
   FcConfig* usual_ = nullptr;
 };

@@ -23,8 +23,11 @@ class HeadlessDisplay : public Display {
 
   // Queue messages as the window system would deliver them.
   void QueueRelease(clicktype button, int x, int y);
-  void QueueExpose() { pending_.push_back({DisplayEvent::EXPOSED, {}}); }
-  void QueueClose() { pending_.push_back({DisplayEvent::CLOSE, {}}); }
+  void QueueKey(int code, bool control = false) {
+    pending_.push_back({DisplayEvent::KEY, {}, {code, control}});
+  }
+  void QueueExpose() { pending_.push_back({DisplayEvent::EXPOSED, {}, {}}); }
+  void QueueClose() { pending_.push_back({DisplayEvent::CLOSE, {}, {}}); }
   int PendingMessages() const { return static_cast<int>(pending_.size()); }
 
   // Called after every Show with the number of shows so far: lets a test act at a given moment

@@ -307,18 +307,18 @@ class X11Display : public Display {
         const clicktype type = button == Button1   ? LEFT_CLICK
                                : button == Button3 ? RIGHT_CLICK
                                                    : NO_CLICK;
-        if (type == NO_CLICK) return {DisplayEvent::OTHER, {}};
-        return {DisplayEvent::RELEASE, {type, event.xbutton.x, event.xbutton.y}};
+        if (type == NO_CLICK) return {DisplayEvent::OTHER, {}, {}};
+        return {DisplayEvent::RELEASE, {type, event.xbutton.x, event.xbutton.y}, {}};
       }
       case Expose:
         // The last of a batch: the kit repaints the whole window once.
-        return event.xexpose.count == 0 ? DisplayEvent{DisplayEvent::EXPOSED, {}} : DisplayEvent{};
+        return event.xexpose.count == 0 ? DisplayEvent{DisplayEvent::EXPOSED, {}, {}} : DisplayEvent{};
       case ClientMessage:
         if (event.xclient.message_type == protocols_ && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
-          return {DisplayEvent::CLOSE, {}};
+          return {DisplayEvent::CLOSE, {}, {}};
         }
-        return {DisplayEvent::OTHER, {}};
+        return {DisplayEvent::OTHER, {}, {}};
       default: return {};
     }
   }
@@ -440,4 +440,8 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std
                                               deleteWindow, width, height);
   MapAndWait(connection, window);
   return display;
+}
+
+std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error) {
+  return OpenX11Display(width, height, x, y, error);
 }

@@ -58,5 +58,5 @@ DisplayEvent HeadlessDisplay::Poll(bool) {
 }
 
 void HeadlessDisplay::QueueRelease(clicktype button, int x, int y) {
-  pending_.push_back({DisplayEvent::RELEASE, {button, x, y}});
+  pending_.push_back({DisplayEvent::RELEASE, {button, x, y}, {}});
 }

@@ -1,9 +1,9 @@
-// Fonts for the window kit: fontconfig picks the file for a family name, weight and slant;
+// The FreeType text engine: fontconfig picks the file for a family name, weight and slant;
 // FreeType opens it scaled so that the cell is exactly as high as asked, hints each glyph and
 // renders it as 8-bit coverage. Bold, slant and underline are made here when the face lacks them.
 // Render decodes UTF-8, lays the glyphs along one baseline with the face's kerning and gives the
-// mask that the kit blends into its picture. Start reading at FontCache::Render.
-#include "font.h"
+// mask that the kit blends into its picture. Start reading at FreeTypeText::Render.
+#include "freetype_text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -186,7 +186,7 @@ std::uint8_t Combine(std::uint8_t a, std::uint8_t b) {
 
 }  // namespace
 
-struct FontCache::Face {
+struct FreeTypeText::Face {
   FT_Face face = nullptr;
   FontMetrics metrics;
   FT_Pos boldStrength = 0;  // 26.6; zero when the face is bold or bold was not asked
@@ -201,7 +201,7 @@ struct FontCache::Face {
   bool Load(FT_UInt index, const Glyph*& glyph, std::string& error);
 };
 
-bool FontCache::Face::Load(FT_UInt index, const Glyph*& glyph, std::string& error) {
+bool FreeTypeText::Face::Load(FT_UInt index, const Glyph*& glyph, std::string& error) {
   if (auto known = glyphs.find(index); known != glyphs.end()) {
     glyph = &known->second;
     return true;
@@ -237,21 +237,21 @@ bool FontCache::Face::Load(FT_UInt index, const Glyph*& glyph, std::string& erro
   return true;
 }
 
-FontCache::FontCache() = default;
+FreeTypeText::FreeTypeText() = default;
 
-FontCache::~FontCache() {
+FreeTypeText::~FreeTypeText() {
   faces_.clear();  // before the library that owns their memory
   if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-bool FontCache::Select(int cellHeight, int style, fontfamily family, const std::string& name,
+bool FreeTypeText::Select(int cellHeight, int style, fontfamily family, const std::string& name,
                        std::string& error) {
   const bool found = Find(cellHeight, style, family, name, error);
   lastError_ = found ? std::string() : error;
   return found;
 }
 
-bool FontCache::Find(int cellHeight, int style, fontfamily family, const std::string& name,
+bool FreeTypeText::Find(int cellHeight, int style, fontfamily family, const std::string& name,
                      std::string& error) {
   selected_ = nullptr;
   selectedFile_.clear();
@@ -309,12 +309,12 @@ bool FontCache::Find(int cellHeight, int style, fontfamily family, const std::st
   return true;
 }
 
-FontMetrics FontCache::SelectedMetrics() const {
+FontMetrics FreeTypeText::SelectedMetrics() const {
   if (selected_ == nullptr) return {};
   return selected_->metrics;
 }
 
-bool FontCache::Render(const std::string& text, TextMask& mask, std::string& error) {
+bool FreeTypeText::Render(const std::string& text, TextMask& mask, std::string& error) {
   mask = {};
   if (selected_ == nullptr) {
     error = lastError_.empty() ? "no font is selected" : lastError_;
@@ -386,3 +386,5 @@ bool FontCache::Render(const std::string& text, TextMask& mask, std::string& err
   }
   return true;
 }
+
+std::unique_ptr<TextEngine> OpenTextEngine() { return std::make_unique<FreeTypeText>(); }
