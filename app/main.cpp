@@ -3,9 +3,15 @@
 // each click into an action. A GO or ReDraw click runs MakeFigure (automaton/figure.cpp), which
 // draws a figure row by row and polls for BACK; the boxes are painted by panels/panels.cpp, and
 // buttons.cpp alone knows where they are. All drawing goes through the window kit in platform/.
-// The loop never ends by itself: EXIT ends the process with status 1.
+// The loop never ends by itself: EXIT ends the process with status 1. Options are answered
+// first (options.cpp), before any window.
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "checked_vector.h"
 #include "event_loop.h"
+#include "options.h"
 #include "window.h"
 
 namespace {
@@ -19,7 +25,11 @@ constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int answered = AnswerOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                     std::cerr);
+  if (answered != KEEP_GOING) return answered;
+  errorPrefix = ERROR_PREFIX;
   int colorCount = START_COLORS;
   int formulaColors = NO_FORMULA_YET;
   checkedvector<int> formula;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 struct color {
   unsigned char ucRed = 0;
@@ -90,6 +91,10 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
           static_cast<int>(bottom - top)};
 }
+
+// The words that begin every line the kit and its displays print on standard error (a program
+// sets its name there before it opens a window, so that a user can tell whose line it is).
+inline std::string errorPrefix;
 
 // Blocks the calling thread; handles no window message. Natively a sleep (pause.cpp); a browser
 // build defines its own, which gives the thread back to the page while the program waits.

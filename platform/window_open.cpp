@@ -19,7 +19,8 @@ window::window(int width, int height, int x, int y)
   std::string error;
   display_ = OpenDisplay(width, height, x, y, error);
   if (!display_) {
-    std::fprintf(stderr, "cannot open a %d x %d window: %s\n", width, height, error.c_str());
+    std::fprintf(stderr, "%scannot open a %d x %d window: %s\n", errorPrefix.c_str(), width, height,
+                 error.c_str());
     std::exit(NO_WINDOW_STATUS);
   }
   OpenScreen();

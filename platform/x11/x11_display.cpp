@@ -61,8 +61,8 @@ constexpr long EVENT_MASK = ExposureMask | ButtonPressMask | ButtonReleaseMask |
 
 int DisplayLost(XConnection* connection) {
   const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
-  std::fprintf(stderr, "the window is gone: the connection to the X display \"%s\" was lost\n",
-               name != nullptr ? name : "");
+  std::fprintf(stderr, "%sthe window is gone: the connection to the X display \"%s\" was lost\n",
+               errorPrefix.c_str(), name != nullptr ? name : "");
   std::fflush(stderr);
   _exit(DISPLAY_LOST_STATUS);
 }
@@ -72,8 +72,8 @@ int DisplayLost(XConnection* connection) {
 int ProtocolError(XConnection* connection, XErrorEvent* event) {
   char text[ERROR_TEXT_SIZE] = {};
   XGetErrorText(connection, event->error_code, text, sizeof text);
-  std::fprintf(stderr, "the window is gone: the X display refused request %d (%s)\n",
-               event->request_code, text);
+  std::fprintf(stderr, "%sthe window is gone: the X display refused request %d (%s)\n",
+               errorPrefix.c_str(), event->request_code, text);
   std::fflush(stderr);
   _exit(DISPLAY_LOST_STATUS);
 }

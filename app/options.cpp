@@ -1,0 +1,58 @@
+// The usage text says what the README and the manual page say: keep the three together.
+#include "options.h"
+
+namespace {
+
+constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, given by CMake
+
+constexpr const char* USAGE =
+    "Usage: kaprenia [--help | --version]\n"
+    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: a random\n"
+    "first row of cells in 2 to 8 colours and a random formula, 500 generations down.\n"
+    "\n"
+    "Controls (a key acts as a left click on its control):\n"
+    "  up arrow      Up or +       one colour more (up to 8)\n"
+    "  down arrow    Down or -     one colour fewer (down to 2)\n"
+    "  GO            G or Return   a figure with a new random formula\n"
+    "  BACK          B or Escape   stop the figure being drawn\n"
+    "  ReDraw        R             the same formula again, from a new first row\n"
+    "  EXIT          Q or Ctrl+Q   end the program\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and end\n"
+    "  --version      print the version and end\n"
+    "\n"
+    "Exit status: 0 after --help or --version; 1 when EXIT or the window's close\n"
+    "control ends it, when the display is lost, or when no window can be opened;\n"
+    "2 for an unknown option.\n"
+    "\n"
+    "Environment: DISPLAY, the X display to open the window on.\n"
+    "More in the manual page: man 6 kaprenia\n";
+
+}  // namespace
+
+std::string UsageText() { return USAGE; }
+
+int AnswerOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool help = false;
+  bool version = false;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else {
+      err << ERROR_PREFIX << "unknown option '" << arg << "'\n"
+          << "Try 'kaprenia --help'.\n";
+      return USAGE_ERROR_STATUS;
+    }
+  }
+  if (help) {
+    out << USAGE;  // also with --version: the help names it
+  } else if (version) {
+    out << "kaprenia " << VERSION << '\n';
+  } else {
+    return KEEP_GOING;
+  }
+  return 0;
+}

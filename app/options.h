@@ -1,0 +1,20 @@
+// The command line, answered before any window opens: --help and -h print the usage, --version
+// the version, anything else is refused. Without arguments the program goes on as always.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline constexpr int KEEP_GOING = -1;      // no option asked to end: open the window
+inline constexpr int USAGE_ERROR_STATUS = 2;  // an option the program does not know
+
+// The words every error line of the program begins with.
+inline constexpr const char* ERROR_PREFIX = "kaprenia: ";
+
+// What `kaprenia --help` prints.
+std::string UsageText();
+
+// Answers `args` (the arguments after the program's name) on `out` and `err`: the status to end
+// with at once, or KEEP_GOING when there were none.
+int AnswerOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
