@@ -29,13 +29,52 @@ constexpr std::array<ClickRegion, 6> CLICK_REGIONS{{
     {BTN_REDRAW, 10, 360, 600, 630},             // "ReDraw With Same Formula" box
 }};
 
+// The keys of the controls, each a stand-in for a left click on its control.
+struct KeyBinding {
+  Key key;
+  int code;
+};
+
+constexpr bool WITH_CONTROL = true;
+constexpr std::array<KeyBinding, 11> KEY_BINDINGS{{
+    {{'g'}, BTN_GO},
+    {{KEY_RETURN}, BTN_GO},
+    {{'b'}, BTN_BACK},
+    {{KEY_ESCAPE}, BTN_BACK},
+    {{'r'}, BTN_REDRAW},
+    {{KEY_UP}, BTN_UP},
+    {{'+'}, BTN_UP},
+    {{KEY_DOWN}, BTN_DOWN},
+    {{'-'}, BTN_DOWN},
+    {{'q'}, BTN_EXIT},
+    {{'q', WITH_CONTROL}, BTN_EXIT},
+}};
+
+int RightEdge(const window& w, const ClickRegion& region) {
+  return region.xTo == AT_RIGHT_MARGIN ? w.GetWidth() - EXIT_RIGHT_MARGIN : region.xTo;
+}
+
 bool InsideInclusive(const window& w, const ClickRegion& region, int x, int y) {
   if (x < region.xFrom) return false;  // first, so the width is read only right of xFrom
-  const int xTo = region.xTo == AT_RIGHT_MARGIN ? w.GetWidth() - EXIT_RIGHT_MARGIN : region.xTo;
-  return x <= xTo && y >= region.yFrom && y <= region.yTo;
+  return x <= RightEdge(w, region) && y >= region.yFrom && y <= region.yTo;
 }
 
 }  // namespace
+
+Click ControlPoint(const window& w, int code) {
+  for (const ClickRegion& region : CLICK_REGIONS) {
+    if (region.code != code) continue;
+    return {LEFT_CLICK, (region.xFrom + RightEdge(w, region)) / 2, (region.yFrom + region.yTo) / 2};
+  }
+  return {};
+}
+
+void BindKeys(window& w) {
+  for (const KeyBinding& binding : KEY_BINDINGS) {
+    const Click point = ControlPoint(w, binding.code);
+    w.BindKey(binding.key, point.type, point.x, point.y);
+  }
+}
 
 int ButtonClicked(window& w) {
   int x = 0;

@@ -13,6 +13,14 @@ inline constexpr int BTN_UP = 4;
 inline constexpr int BTN_DOWN = 5;
 inline constexpr int BTN_REDRAW = 6;
 
+// The point a key press of `code` stands for: the middle of its click region (EXIT's as wide as
+// the window makes it). Clicks there name the control.
+Click ControlPoint(const window& w, int code);
+// Binds the keys of every control (G or Return: GO, B or Escape: BACK, R: ReDraw, Up or +: up,
+// Down or -: down, Q or Ctrl+Q: EXIT) to a left click at its ControlPoint, so that a key acts
+// exactly as that click would at that moment.
+void BindKeys(window& w);
+
 // Removes exactly one click from the queue, whatever it turns out to be; never waits. A region
 // answers whether or not its control is on the screen.
 int ButtonClicked(window& w);

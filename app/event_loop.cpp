@@ -32,6 +32,7 @@ void StartUp(window& w, int colorCount) {
   w.ChangeTitle(TITLE);
   w.SetBuffering(true);
   SeedRandom(static_cast<unsigned>(std::time(nullptr)));  // once per process
+  BindKeys(w);
   w.FlushMouseQueue();  // clicks made while the window was opening are not meant for us
   DrawMain(w, true);
   DrawNumb(w, colorCount);

@@ -9,7 +9,7 @@
 
 inline constexpr int PASS_RATE = 20;  // passes per second while idle
 
-// Titles the window, turns buffering on, seeds the generator with the time, drops clicks made
+// Titles the window, turns buffering on, binds the controls' keys, seeds the generator with the time, drops clicks made
 // so far and draws the control panel (no ReDraw button yet) with the count box.
 void StartUp(window& w, int colorCount);
 

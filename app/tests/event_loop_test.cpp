@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "buttons.h"
@@ -202,9 +204,19 @@ void RequireBufferingOff() {
   }
 }
 
+// How EXIT is asked for: its click, or one of its keys.
+struct ExitRequest {
+  const char* name;
+  void (*queue)(HeadlessDisplay& display);
+};
+
+void PrintTo(const ExitRequest& r, std::ostream* out) { *out << r.name; }
+
+class EventLoopDeathTest : public ::testing::TestWithParam<ExitRequest> {};
+
 // Status 2: an update was shown after the EXIT click; 3: buffering was left on or exit() not
 // used; 4: the pass returned.
-TEST(EventLoopDeathTest, ExitEndsWithStatusOneAndNoFurtherUpdate) {
+TEST_P(EventLoopDeathTest, ExitEndsWithStatusOneAndNoFurtherUpdate) {
   EXPECT_EXIT(
       {
         TestWindow t;
@@ -215,11 +227,19 @@ TEST(EventLoopDeathTest, ExitEndsWithStatusOneAndNoFurtherUpdate) {
         t.display->OnShow([](int) { std::_Exit(2); });
         exitingWindow = &t.w;
         std::atexit(RequireBufferingOff);
-        t.display->QueueRelease(LEFT_CLICK, 950, 525);
+        GetParam().queue(*t.display);
         RunPass(t.w, colorCount, formula, formulaColors);
         std::_Exit(4);
       },
       ::testing::ExitedWithCode(1), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, EventLoopDeathTest,
+    ::testing::Values(
+        ExitRequest{"click", [](HeadlessDisplay& d) { d.QueueRelease(LEFT_CLICK, 950, 525); }},
+        ExitRequest{"q", [](HeadlessDisplay& d) { d.QueueKey('q'); }},
+        ExitRequest{"ctrl_q", [](HeadlessDisplay& d) { d.QueueKey('q', true); }}),
+    [](const ::testing::TestParamInfo<ExitRequest>& p) { return std::string(p.param.name); });
 
 }  // namespace
