@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 #undef Display
 
 #include <errno.h>
@@ -50,14 +51,47 @@ constexpr int PICTURE_BITS_PER_PIXEL = 32;
 constexpr unsigned long RED_MASK = 0xFF0000;
 constexpr unsigned long GREEN_MASK = 0x00FF00;
 constexpr unsigned long BLUE_MASK = 0x0000FF;
+constexpr unsigned long OPAQUE = 0xFF000000;  // the alpha of an icon's ARGB pixels
 constexpr int NO_OFFSET = 0;        // XCreateImage: the image starts at its first byte
 constexpr int SEGMENT_MODE = 0600;  // the shared segment: the user's (the server may be root)
 constexpr int SHM_FAILED = -1;      // shmget's failure
 const void* const NOT_ATTACHED = reinterpret_cast<void*>(-1);  // shmat's failure
 
 // The window's events: exposures, button presses (so that the release of a press on the window
-// comes here wherever it happens) and releases, and its mapping.
-constexpr long EVENT_MASK = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+// comes here wherever it happens) and releases, key presses, and its mapping.
+constexpr long EVENT_MASK =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+
+constexpr int LOOKUP_BUFFER = 8;                // XLookupString's text, not used
+constexpr KeySym LAST_LATIN1_KEYSYM = 0xFF;     // keysyms 0x20..0xFF are their Latin-1 characters
+constexpr KeySym FIRST_LATIN1_KEYSYM = 0x20;
+constexpr KeySym UNICODE_KEYSYM_BASE = 0x1000000;  // keysym 0x1000000 + u is the character u
+constexpr KeySym LAST_UNICODE_KEYSYM = 0x110FFFF;
+
+// The kit's code for a keysym: named keys (the keypad's too), else the character it types in
+// lower case; 0 for keys the kit has no name for.
+int KitKeyCode(KeySym symbol) {
+  switch (symbol) {
+    case XK_Return:
+    case XK_KP_Enter: return KEY_RETURN;
+    case XK_Escape: return KEY_ESCAPE;
+    case XK_Up:
+    case XK_KP_Up: return KEY_UP;
+    case XK_Down:
+    case XK_KP_Down: return KEY_DOWN;
+    case XK_KP_Add: return '+';
+    case XK_KP_Subtract: return '-';
+    default: break;
+  }
+  KeySym lower = NoSymbol;
+  KeySym upper = NoSymbol;
+  XConvertCase(symbol, &lower, &upper);  // Shift and Caps Lock make no other key
+  if (lower >= FIRST_LATIN1_KEYSYM && lower <= LAST_LATIN1_KEYSYM) return static_cast<int>(lower);
+  if (lower > UNICODE_KEYSYM_BASE && lower <= LAST_UNICODE_KEYSYM) {
+    return static_cast<int>(lower - UNICODE_KEYSYM_BASE);
+  }
+  return 0;
+}
 
 int DisplayLost(XConnection* connection) {
   const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
@@ -227,6 +261,25 @@ class X11Display : public Display {
     XFlush(connection_);
   }
 
+  void SetIcons(std::span<const Picture> icons) override {
+    // _NET_WM_ICON: for each size its width, its height and its pixels as opaque ARGB, row by
+    // row. Xlib takes 32-bit items of a property as longs, whatever a long's size.
+    std::vector<unsigned long> items;
+    for (const Picture& icon : icons) {
+      items.push_back(static_cast<unsigned long>(icon.Width()));
+      items.push_back(static_cast<unsigned long>(icon.Height()));
+      for (int y = 0; y < icon.Height(); ++y) {
+        const Pixel* row = icon.Row(y);
+        for (int x = 0; x < icon.Width(); ++x) items.push_back(OPAQUE | row[x]);
+      }
+    }
+    XChangeProperty(connection_, window_, XInternAtom(connection_, "_NET_WM_ICON", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()),
+                    static_cast<int>(items.size()));
+    XFlush(connection_);
+  }
+
   Pixel* ScreenMemory(int width, int height) override {
     return segment_ && width == width_ && height == height_ ? segment_->Pixels() : nullptr;
   }
@@ -309,6 +362,16 @@ class X11Display : public Display {
                                                    : NO_CLICK;
         if (type == NO_CLICK) return {DisplayEvent::OTHER, {}, {}};
         return {DisplayEvent::RELEASE, {type, event.xbutton.x, event.xbutton.y}, {}};
+      }
+      case KeyPress: {
+        if (event.xkey.window != window_) return {};
+        XKeyEvent key = event.xkey;  // XLookupString takes it writable
+        char text[LOOKUP_BUFFER] = {};
+        KeySym symbol = NoSymbol;
+        XLookupString(&key, text, sizeof text, &symbol, nullptr);
+        const int code = KitKeyCode(symbol);
+        if (code == 0) return {DisplayEvent::OTHER, {}, {}};
+        return {DisplayEvent::KEY, {}, {code, (event.xkey.state & ControlMask) != 0}};
       }
       case Expose:
         // The last of a batch: the kit repaints the whole window once.
