@@ -29,6 +29,9 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void SetTitle(const std::string& title) = 0;
+  // The pictures that stand for the window in a task bar or a window switcher, one per size;
+  // a display without icons ignores them.
+  virtual void SetIcons(std::span<const Picture> /*icons*/) {}
   // Copies `areas` of `picture` (the window-sized screen picture) to the visible window, as one
   // update. The display may go on reading the picture after it returns, until Settle.
   virtual void Show(const Picture& picture, std::span<const Rect> areas) = 0;

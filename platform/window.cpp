@@ -56,6 +56,11 @@ void window::ChangeTitle(const std::string& title) {
   display_->SetTitle(title);
 }
 
+void window::SetIcons(const std::vector<Picture>& icons) {
+  HandleOneMessage();
+  display_->SetIcons(icons);
+}
+
 bool window::SetBuffering(bool on) {
   HandleOneMessage();
   const bool previous = buffering_;

@@ -39,6 +39,8 @@ class window {
   window& operator=(const window&) = delete;
 
   void ChangeTitle(const std::string& title);
+  // The window's icon, in as many sizes as the program has (the window system picks one).
+  void SetIcons(const std::vector<Picture>& icons);
 
   // On: drawing goes to an off-screen picture (first cleared to WHITE) that the screen shows only
   // at UpdateBuffer. Off: every drawing call shows at once. Returns the previous setting.

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -172,6 +173,28 @@ std::string XSession::Title(WindowId window) const {
     XFree(name);
   }
   return title;
+}
+
+std::vector<std::uint32_t> XSession::CardinalProperty(WindowId window,
+                                                      const std::string& name) const {
+  ::Display* display = connection_->display;
+  const Atom property = XInternAtom(display, name.c_str(), True);
+  std::vector<std::uint32_t> values;
+  if (property == 0) return values;  // no window has ever had it
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, LONG_MAX, False, XA_CARDINAL, &type,
+                         &format, &items, &left, &data) == Success &&
+      data != nullptr && type == XA_CARDINAL && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < items; ++i) values.push_back(static_cast<std::uint32_t>(longs[i]));
+  }
+  if (data != nullptr) XFree(data);
+  return values;
 }
 
 Geometry XSession::GetGeometry(WindowId window) const {

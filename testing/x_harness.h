@@ -76,6 +76,8 @@ class XSession {
   WindowId FindWindow(const std::string& title, std::chrono::milliseconds timeout) const;
   std::string Title(WindowId window) const;  // _NET_WM_NAME, else WM_NAME
   Geometry GetGeometry(WindowId window) const;
+  // The 32-bit items of a CARDINAL property (such as _NET_WM_ICON); empty when it is not set.
+  std::vector<std::uint32_t> CardinalProperty(WindowId window, const std::string& name) const;
   SizeHints GetSizeHints(WindowId window) const;
 
   // The window's pixels as the server holds them (XGetImage). The window must be on the screen.

@@ -1,10 +1,10 @@
-// Makes the program's icon from a real figure: seeds the program's own generator, runs MakeFigure
-// on a headless window (the same generator, palette and drawing as the program), crops a square
-// of cells from the figure area and writes it as the hicolor PNGs, each cell a block of pixels
-// (nearest neighbour), and as an SVG with one rectangle per run of equal cells in a row.
+// Makes the program's icon files from the icon's figure (icon_figure.cpp): the hicolor PNGs,
+// each cell a block of pixels (nearest neighbour), and an SVG with one rectangle per run of
+// equal cells in a row.
 // Run by scripts/make-icons.sh. `kaprenia_icon --figure SEED COLORS OUT.png` writes a whole
 // window instead, to look for another seed and crop.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,23 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "checked_vector.h"
-#include "figure.h"
-#include "headless_display.h"
-#include "random.h"
-#include "window.h"
+#include "icon_figure.h"
 #include "x_harness.h"
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 1003;  // the program's window
-constexpr int WINDOW_HEIGHT = 700;
-
-constexpr unsigned ICON_SEED = 7;  // the figure of the icon, chosen by looking
-constexpr int ICON_COLORS = 5;     // its colour count
-// The square of cells in the figure area that makes the icon; its side divides every PNG size,
-// so every cell is a whole block of pixels.
-constexpr Rect CROP{526, 10, 16, 16};  // a red triangle in bands of white and green
 constexpr std::array<int, 4> PNG_SIZES{48, 64, 128, 256};  // hicolor sizes, in pixels
 constexpr int SVG_SIZE = 48;                                // the SVG's nominal size, in pixels
 constexpr const char* ICON_NAME = "io.kaprenia.Kaprenia";   // the desktop entry's Icon key
@@ -43,25 +31,13 @@ constexpr const char* USAGE =
     "usage: kaprenia_icon ICON_DIR\n"
     "       kaprenia_icon --figure SEED COLORS OUT.png\n";
 
-// The window after the first figure of a run of the program whose generator got `seed`: the
-// program seeds once at start-up, and its first GO draws from there.
-std::unique_ptr<window> DrawFigure(unsigned seed, int colorCount) {
-  auto w = std::make_unique<window>(std::make_unique<HeadlessDisplay>(WINDOW_WIDTH, WINDOW_HEIGHT),
-                                    WINDOW_WIDTH, WINDOW_HEIGHT);
-  w->SetBuffering(true);
-  SeedRandom(seed);
-  MakeFigure(*w, colorCount, true, checkedvector<int>());
-  return w;
-}
-
-// `area` of `picture` stretched to width x height, each pixel taken from the nearest one.
-xharness::RgbImage Scaled(const Picture& picture, const Rect& area, int width, int height) {
+xharness::RgbImage ToImage(const Picture& picture) {
   xharness::RgbImage image;
-  image.width = width;
-  image.height = height;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Pixel p = picture.Get(area.x + x * area.w / width, area.y + y * area.h / height);
+  image.width = picture.Width();
+  image.height = picture.Height();
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Pixel p = picture.Get(x, y);
       image.rgb.push_back(static_cast<std::uint8_t>(RedOf(p)));
       image.rgb.push_back(static_cast<std::uint8_t>(GreenOf(p)));
       image.rgb.push_back(static_cast<std::uint8_t>(BlueOf(p)));
@@ -104,12 +80,13 @@ bool WritePicture(const xharness::RgbImage& image, const std::filesystem::path& 
 }
 
 bool WriteIcons(const std::filesystem::path& iconDir) {
-  const std::unique_ptr<window> w = DrawFigure(ICON_SEED, ICON_COLORS);
+  const std::unique_ptr<window> w = DrawIconFigure();
   const std::string fileName = ICON_NAME;
   for (const int size : PNG_SIZES) {
     const std::filesystem::path dir = iconDir / std::to_string(size);
     std::filesystem::create_directories(dir);
-    if (!WritePicture(Scaled(w->Canvas(), CROP, size, size), dir / (fileName + ".png"))) {
+    if (!WritePicture(ToImage(Scaled(w->Canvas(), ICON_CROP, size, size)),
+                      dir / (fileName + ".png"))) {
       return false;
     }
   }
@@ -117,7 +94,7 @@ bool WriteIcons(const std::filesystem::path& iconDir) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path svgPath = dir / (fileName + ".svg");
   std::ofstream svg(svgPath);
-  svg << CropSvg(w->Canvas(), CROP);
+  svg << CropSvg(w->Canvas(), ICON_CROP);
   if (svg.flush()) return true;
   std::fprintf(stderr, "kaprenia_icon: cannot write %s\n", svgPath.c_str());
   return false;
@@ -125,7 +102,7 @@ bool WriteIcons(const std::filesystem::path& iconDir) {
 
 bool WriteWholeFigure(unsigned seed, int colorCount, const std::filesystem::path& path) {
   const std::unique_ptr<window> w = DrawFigure(seed, colorCount);
-  return WritePicture(Scaled(w->Canvas(), w->Canvas().Bounds(), WINDOW_WIDTH, WINDOW_HEIGHT), path);
+  return WritePicture(ToImage(w->Canvas()), path);
 }
 
 }  // namespace
