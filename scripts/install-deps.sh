@@ -14,7 +14,7 @@ packages=(
   # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
   xvfb xauth libx11-dev libxtst-dev libpng-dev x11-utils
   # desktop integration checks
-  desktop-file-utils man-db groff-base
+  desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

@@ -4,7 +4,11 @@
 #                    same as their sources, icons of the size their folder says, and uninstalling
 #                    by install_manifest.txt leaves no file behind
 #   install-destdir  the same with DESTDIR and an absolute prefix, as a package build does it
-#   entry            the desktop entry passes desktop-file-validate without a word
+#   entry            the desktop entry passes desktop-file-validate without a word, its TryExec
+#                    is its Exec's program, and its Game category agrees with the manual's
+#                    section 6
+#   metainfo         the installed AppStream metainfo passes appstreamcli validate --no-net
+#                    without a warning, and launches the installed desktop entry
 #   manpage          the manual page renders without a warning and has a NAME line for whatis
 #   exec-wmclass     (needs DISPLAY) the installed program, started from the entry's Exec line
 #                    with PATH=<prefix>/bin, opens a window whose WM_CLASS is the entry's
@@ -97,6 +101,8 @@ install_and_check() {
   # Copies of the sources, not something built or changed on the way.
   cmp "$entry" "$top/share/applications/$APP_ID.desktop" || fail "installed desktop entry differs"
   cmp "$data/kaprenia.6" "$top/share/man/man6/kaprenia.6" || fail "installed manual page differs"
+  cmp "$data/$APP_ID.metainfo.xml" "$top/share/metainfo/$APP_ID.metainfo.xml" \
+    || fail "installed metainfo differs"
   cmp "$data/icons/scalable/$APP_ID.svg" "$top/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     || fail "installed SVG icon differs"
   local png folder
@@ -142,6 +148,28 @@ case "$check" in
   entry)
     out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
     [ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
+    # Without the program on PATH the menu hides the entry instead of failing silently.
+    [ "$(entry_value "$entry" TryExec)" = "$(entry_value "$entry" Exec | awk '{ print $1 }')" ] \
+      || fail "TryExec is not the program Exec starts"
+    # One story: a game or toy in the menu, in section 6 of the manual.
+    case ";$(entry_value "$entry" Categories)" in
+      *";Game;"*) ;;
+      *) fail "Categories lack Game, the manual page's section 6" ;;
+    esac
+    section=$(awk '/^\.TH / { print $3; exit }' "$data/kaprenia.6")
+    [ "$section" = 6 ] || fail "the manual page is in section $section, not 6"
+    ;;
+  metainfo)
+    prefix="$scratch/prefix"
+    "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 \
+      || { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+    installed="$prefix/share/metainfo/$APP_ID.metainfo.xml"
+    [ -f "$installed" ] || fail "no metainfo installed at share/metainfo/$APP_ID.metainfo.xml"
+    out=$(appstreamcli validate --no-net "$installed" 2>&1) || fail "appstreamcli validate: $out"
+    if echo "$out" | grep -E '^(W|E): '; then fail "appstreamcli validate warns: $out"; fi
+    launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$installed")
+    [ -f "$prefix/share/applications/$launchable" ] \
+      || fail "the launchable \"$launchable\" is not an installed desktop entry"
     ;;
   manpage)
     page="$data/kaprenia.6"
