@@ -4,7 +4,6 @@
 // Run by scripts/make-icons.sh. `kaprenia_icon --figure SEED COLORS OUT.png` writes a whole
 // window instead, to look for another seed and crop.
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +12,8 @@
 #include <string>
 
 #include "icon_figure.h"
-#include "x_harness.h"
+#include "png_file.h"
+#include "program_view.h"
 
 namespace {
 
@@ -22,29 +22,14 @@ constexpr int SVG_SIZE = 48;                                // the SVG's nominal
 constexpr const char* ICON_NAME = "io.kaprenia.Kaprenia";   // the desktop entry's Icon key
 constexpr const char* SCALABLE_DIR = "scalable";            // hicolor's folder for the SVG
 
-constexpr int MIN_COLORS = 2;  // the colour counts the program offers
-constexpr int MAX_COLORS = 8;
+constexpr int MIN_COLORS = kaptest::MIN_COLORS;  // the colour counts the program offers
+constexpr int MAX_COLORS = kaptest::MAX_COLORS;
 constexpr const char* FIGURE_FLAG = "--figure";
 constexpr int FIGURE_ARGS = 5;  // kaprenia_icon --figure SEED COLORS OUT.png
 constexpr int ICON_ARGS = 2;    // kaprenia_icon ICON_DIR
 constexpr const char* USAGE =
     "usage: kaprenia_icon ICON_DIR\n"
     "       kaprenia_icon --figure SEED COLORS OUT.png\n";
-
-xharness::RgbImage ToImage(const Picture& picture) {
-  xharness::RgbImage image;
-  image.width = picture.Width();
-  image.height = picture.Height();
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Pixel p = picture.Get(x, y);
-      image.rgb.push_back(static_cast<std::uint8_t>(RedOf(p)));
-      image.rgb.push_back(static_cast<std::uint8_t>(GreenOf(p)));
-      image.rgb.push_back(static_cast<std::uint8_t>(BlueOf(p)));
-    }
-  }
-  return image;
-}
 
 std::string HexColor(Pixel p) {
   char text[8];
@@ -72,9 +57,9 @@ std::string CropSvg(const Picture& picture, const Rect& area) {
   return svg + "</svg>\n";
 }
 
-bool WritePicture(const xharness::RgbImage& image, const std::filesystem::path& path) {
+bool WritePicture(const Picture& image, const std::filesystem::path& path) {
   std::string error;
-  if (xharness::WritePng(image, path.string(), error)) return true;
+  if (kaptest::WritePng(image, path.string(), error)) return true;
   std::fprintf(stderr, "kaprenia_icon: cannot write %s: %s\n", path.c_str(), error.c_str());
   return false;
 }
@@ -85,8 +70,7 @@ bool WriteIcons(const std::filesystem::path& iconDir) {
   for (const int size : PNG_SIZES) {
     const std::filesystem::path dir = iconDir / std::to_string(size);
     std::filesystem::create_directories(dir);
-    if (!WritePicture(ToImage(Scaled(w->Canvas(), ICON_CROP, size, size)),
-                      dir / (fileName + ".png"))) {
+    if (!WritePicture(Scaled(w->Canvas(), ICON_CROP, size, size), dir / (fileName + ".png"))) {
       return false;
     }
   }
@@ -102,7 +86,7 @@ bool WriteIcons(const std::filesystem::path& iconDir) {
 
 bool WriteWholeFigure(unsigned seed, int colorCount, const std::filesystem::path& path) {
   const std::unique_ptr<window> w = DrawFigure(seed, colorCount);
-  return WritePicture(ToImage(w->Canvas()), path);
+  return WritePicture(w->Canvas(), path);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "event_loop.h"
 #include "random.h"
 #include "reference_figure.h"
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 struct KeyCase {
   const char* name;
@@ -23,15 +25,13 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
-std::string CaseName(const ::testing::TestParamInfo<KeyCase>& p) { return p.param.name; }
-
 class KeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTest, KeyNamesItsControlAfterStartUp) {
   const KeyCase& c = GetParam();
   TestWindow t;
   StartUp(t.w, 8);
-  t.display->QueueKey(c.code, c.control);
+  t.display.QueueKey(c.code, c.control);
   EXPECT_EQ(ButtonClicked(t.w), c.expected) << c.name;
   EXPECT_EQ(ButtonClicked(t.w), BTN_NONE) << "one key, one click";
 }
@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"x", 'x', false, BTN_NONE}, KeyCase{"ctrl_g", 'g', true, BTN_NONE},
                       KeyCase{"ctrl_Return", KEY_RETURN, true, BTN_NONE},
                       KeyCase{"equals", '=', false, BTN_NONE}),
-    CaseName);
+    CaseName());
 
 TEST(KeysTest, NoKeyActsBeforeStartUp) {
   TestWindow t;
   for (const int code : {static_cast<int>('g'), KEY_RETURN, static_cast<int>('q')}) {
-    t.display->QueueKey(code);
+    t.display.QueueKey(code);
     EXPECT_EQ(ButtonClicked(t.w), BTN_NONE) << "key " << code;
   }
 }
@@ -65,7 +65,7 @@ TEST(KeysTest, NoKeyActsBeforeStartUp) {
 TEST(KeysTest, ExitKeyFollowsTheWindowsWidth) {
   TestWindow narrow(950, 700);
   BindKeys(narrow.w);
-  narrow.display->QueueKey('q');
+  narrow.display.QueueKey('q');
   EXPECT_EQ(ButtonClicked(narrow.w), BTN_EXIT);
 }
 
@@ -75,9 +75,9 @@ TEST(KeysTest, OneKeyEachPass) {
   checkedvector<int> formula;
   int formulaColors = 1;
   StartUp(t.w, colorCount);
-  t.display->QueueKey('+');
-  t.display->QueueKey(KEY_UP);
-  t.display->QueueKey('-');
+  t.display.QueueKey('+');
+  t.display.QueueKey(KEY_UP);
+  t.display.QueueKey('-');
   for (const int expected : {7, 8, 7, 7}) {
     RunPass(t.w, colorCount, formula, formulaColors);
     EXPECT_EQ(colorCount, expected);
@@ -97,20 +97,20 @@ TEST_P(BackKeyTest, DuringAFigureOnlyBacksKeyActs) {
   checkedvector<int> formula;
   int formulaColors = 1;
   StartUp(t.w, colorCount);
-  const int start = t.display->Shows();
-  t.display->OnShow([&](int shows) {
+  const int start = t.display.Shows();
+  t.display.OnShow([&](int shows) {
     if (shows == start + 4) {
       for (const int code : {static_cast<int>('q'), static_cast<int>('+'), KEY_RETURN,
                              static_cast<int>('r'), KEY_DOWN}) {
-        t.display->QueueKey(code);
+        t.display.QueueKey(code);
       }
-      t.display->QueueKey('q', true);
+      t.display.QueueKey('q', true);
     }
-    if (shows == start + STOPPED_AFTER + 1) t.display->QueueKey(GetParam().code);
+    if (shows == start + STOPPED_AFTER + 1) t.display.QueueKey(GetParam().code);
   });
   SeedRandom(SEED);
   ActOnButton(t.w, BTN_GO, colorCount, formula, formulaColors);
-  t.display->OnShow(nullptr);
+  t.display.OnShow(nullptr);
   EXPECT_TRUE(FigureIs(t.Canvas(), ComputeReferenceFigure(SEED, COLORS, nullptr, STOPPED_AFTER)));
   EXPECT_EQ(colorCount, COLORS);
   EXPECT_EQ(ButtonClicked(t.w), BTN_NONE) << "every key was taken during the figure";
@@ -120,6 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
     Back, BackKeyTest,
     ::testing::Values(KeyCase{"b", 'b', false, BTN_BACK},
                       KeyCase{"Escape", KEY_ESCAPE, false, BTN_BACK}),
-    CaseName);
+    CaseName());
 
 }  // namespace

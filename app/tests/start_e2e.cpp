@@ -132,9 +132,9 @@ TEST(IconE2eTest, WindowCarriesTheInstalledIcon) {
   const std::unique_ptr<Program> program = StartProgram({});
   std::string why;
   ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-  xharness::XSession session;
+  XSession session;
   ASSERT_TRUE(session.Ok()) << session.Error();
-  const xharness::WindowId window = session.FindWindow(TITLE, WINDOW_TIMEOUT);
+  const WindowId window = session.FindWindow(TITLE, WINDOW_TIMEOUT);
   ASSERT_NE(window, 0u);
   const std::vector<IconEntry> icons =
       SplitIcons(session.CardinalProperty(window, "_NET_WM_ICON"));
