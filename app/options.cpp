@@ -7,8 +7,9 @@ constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, giv
 
 constexpr const char* USAGE =
     "Usage: kaprenia [--help | --version]\n"
-    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: a random\n"
-    "first row of cells in 2 to 8 colours and a random formula, 500 generations down.\n"
+    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from a\n"
+    "random first row in 2 to 8 colours and a random formula, 500 generations of 1001\n"
+    "cells, one pixel per cell (the right two pixel columns stay white).\n"
     "\n"
     "Controls (a key acts as a left click on its control):\n"
     "  up arrow      Up or +       one colour more (up to 8)\n"
@@ -22,9 +23,9 @@ constexpr const char* USAGE =
     "  -h, --help     print this help and end\n"
     "  --version      print the version and end\n"
     "\n"
-    "Exit status: 0 after --help or --version; 1 when EXIT or the window's close\n"
-    "control ends it, when the display is lost, or when no window can be opened;\n"
-    "2 for an unknown option.\n"
+    "Exit status: 0 after --help or --version; status 1 when EXIT or the window's\n"
+    "close control ends it, when the display is lost, or when no window can be\n"
+    "opened; status 2 for an unknown option.\n"
     "\n"
     "Environment: DISPLAY, the X display to open the window on.\n"
     "More in the manual page: man 6 kaprenia\n";
