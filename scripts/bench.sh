@@ -3,12 +3,14 @@
 # one table: every speed and memory figure, each against its target, all measured in this one
 # run so that the ratios hold on a busy machine. automaton_bench times whole figures in-process
 # and their floor (Google Benchmark, median of 9, interleaved); kaprenia_measure drives the real
-# program with real clicks and reads /proc.
+# program with real clicks and reads /proc, and times its start-up against a bare Xlib window
+# (kaprenia_bare_window), the two started in turn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target automaton_bench kaprenia_measure kaprenia >/dev/null
+cmake --build --preset release --target automaton_bench kaprenia_measure kaprenia kaprenia_bare_window \
+  >/dev/null
 
 bin=build/release/bin
 out=$(mktemp -d)
@@ -18,7 +20,7 @@ trap 'rm -rf "$out"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
   "$1/automaton_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_format=csv >"$2/bench.csv" 2>/dev/null
-  "$1/kaprenia_measure" "$1/kaprenia" >"$2/program.txt"
+  "$1/kaprenia_measure" "$1/kaprenia" "$1/kaprenia_bare_window" >"$2/program.txt"
 ' _ "$bin" "$out"
 
 # Medians in milliseconds from the CSV, by benchmark name.
@@ -42,6 +44,7 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
     -v p2="$(measured program_figure_k2_ms)" -v p8="$(measured program_figure_k8_ms)" \
     -v idle="$(measured idle_cpu_percent)" -v idlep="$(measured idle_cpu_program_percent)" \
     -v idlex="$(measured idle_cpu_xserver_percent)" -v rss="$(measured peak_rss_kb)" \
+    -v start="$(measured startup_ms)" -v startfloor="$(measured startup_floor_ms)" \
     -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
   function row(what, value, unit, target, ratio, ok) {
     printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
@@ -64,6 +67,11 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
         "<= 2 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 2))
     row("real program, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
         "<= 2 x floor", sprintf("%.2f", p8 / fs), verdict(p8 / fs <= 2))
+    row("floor: exec to a bare Xlib window mapped and painted grey", sprintf("%.2f", startfloor),
+        "ms", "(start-up floor)", "1.00", "")
+    row("real program: exec to the control panel on the screen", sprintf("%.2f", start), "ms",
+        "<= 1.5 x start floor", sprintf("%.2f", start / startfloor),
+        verdict(start / startfloor <= 1.5))
     row("idle loop, program + X server, 10 s (schedstat) *", sprintf("%.2f", idle), "%",
         "< 0.3 % of a core", "", verdict(idle < 0.3))
     row("  of which the program / the X server", sprintf("%.2f/%.2f", idlep, idlex), "%", "", "", "")

@@ -4,9 +4,12 @@
 // out), the CPU that the idle loop and the X server use together over 10 seconds (the median of
 // three such windows, from the threads' exact run times), and the peak resident memory over a
 // start, idling, three figures and EXIT. Prints one "name value" line a figure. Runs the program
-// through the testing library (program.h): its window, its pixels and real clicks.
-// Usage: kaprenia_measure PROGRAM
+// through the testing library (program.h): its window, its pixels and real clicks. Start-up is
+// timed from exec to the control panel on the screen, beside a floor timed the same way: a bare
+// Xlib window that maps and paints grey (bare_window.cpp), the two started in turn.
+// Usage: kaprenia_measure PROGRAM FLOOR_PROGRAM
 #include <dirent.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "headless_display.h"
 #include "panels.h"
 #include "program.h"
 #include "program_view.h"
 #include "window.h"
+#include "x_harness.h"
 
 namespace {
 
@@ -46,6 +51,11 @@ constexpr std::chrono::seconds SCREEN_TIMEOUT{60};
 constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr double PERCENT = 100.0;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
+
+constexpr int STARTS = 15;  // of each, taken in turn; the median of these
+constexpr const char* FLOOR_TITLE = "kaprenia floor";
+constexpr Point FLOOR_POINT{GO_INSIDE.x, GO_INSIDE.y};  // grey in the floor's window
+constexpr std::chrono::milliseconds KILLED_TIMEOUT{5000};
 
 constexpr int FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
@@ -183,16 +193,56 @@ int XServerPid() {
   return found;
 }
 
+// Milliseconds from starting `path` to the pixel at `point` of its window titled `title` having
+// `colour`; the program is killed afterwards.
+double StartUpTime(const XSession& x, const std::string& path, const std::string& title,
+                   Point point, const color& colour) {
+  const Pixel wanted = MakePixel(colour.ucRed, colour.ucGreen, colour.ucBlue);
+  const Clock::time_point start = Clock::now();
+  const int pid = StartChild({path});
+  if (pid <= 0) Fail("cannot start " + path);
+  const auto deadline = start + WINDOW_TIMEOUT;
+  WindowId window = 0;
+  double took = -1;
+  while (Clock::now() < deadline) {
+    if (window == 0) window = x.FindWindow(title, 0ms);
+    if (window != 0) {
+      const Picture pixel = x.Capture(window, {point.x, point.y, 1, 1});
+      if (pixel.Contains(0, 0) && pixel.Get(0, 0) == wanted) {
+        took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        break;
+      }
+    }
+    std::this_thread::sleep_for(LOOK_GAP);
+  }
+  kill(pid, SIGKILL);
+  WaitForChild(pid, KILLED_TIMEOUT);
+  if (took < 0) Fail(path + " showed no " + title + " window in time");
+  return took;
+}
+
 void Print(const char* name, double value) { std::printf("%s %.3f\n", name, value); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM FLOOR_PROGRAM\n");
     return USAGE_STATUS;
   }
   const std::string path = argv[1];
+  {
+    XSession x;
+    if (!x.Ok()) Fail(x.Error());
+    std::vector<double> program;
+    std::vector<double> floor;
+    for (int i = 0; i < STARTS; ++i) {
+      floor.push_back(StartUpTime(x, argv[2], FLOOR_TITLE, FLOOR_POINT, GRAY));
+      program.push_back(StartUpTime(x, path, TITLE, GO_INSIDE, GREEN));
+    }
+    Print("startup_floor_ms", Median(floor));
+    Print("startup_ms", Median(program));
+  }
   {
     Measured program(path);
     std::vector<double> high;
