@@ -49,5 +49,6 @@ class Display {
 };
 
 // The real window of the platform the program is built for (x11/ on Linux): width x height
-// pixels of drawing area at screen (x, y). On failure returns null with the reason in `error`.
+// pixels of drawing area at screen (x, y), asked to be shown; the first Show waits until it is.
+// On failure returns null with the reason in `error`.
 std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error);

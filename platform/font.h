@@ -30,6 +30,9 @@ class TextEngine {
  public:
   virtual ~TextEngine() = default;
 
+  // Does the engine's own set-up, which needs no font and no display, ahead of the first Select:
+  // a window does it while the window system maps its window. Failures are told by Select.
+  virtual void Prepare() {}
   // Makes this the font of the next Render. On failure returns false with the reason in `error`.
   virtual bool Select(int cellHeight, int style, fontfamily family, const std::string& name,
                       std::string& error) = 0;

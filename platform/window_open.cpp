@@ -23,5 +23,7 @@ window::window(int width, int height, int x, int y)
                  error.c_str());
     std::exit(NO_WINDOW_STATUS);
   }
+  // The window is on its way to the screen: the text engine sets itself up meanwhile.
+  fonts_->Prepare();
   OpenScreen();
 }

@@ -309,6 +309,11 @@ bool FreeTypeText::Find(int cellHeight, int style, fontfamily family, const std:
   return true;
 }
 
+void FreeTypeText::Prepare() {
+  FcInit();
+  if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+}
+
 FontMetrics FreeTypeText::SelectedMetrics() const {
   if (selected_ == nullptr) return {};
   return selected_->metrics;

@@ -18,6 +18,7 @@ class FreeTypeText : public TextEngine {
   FreeTypeText(const FreeTypeText&) = delete;
   FreeTypeText& operator=(const FreeTypeText&) = delete;
 
+  void Prepare() override;  // fontconfig's configuration and caches, and FreeType's library
   bool Select(int cellHeight, int style, fontfamily family, const std::string& name,
               std::string& error) override;
   bool Render(const std::string& text, TextMask& mask, std::string& error) override;

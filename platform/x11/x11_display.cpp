@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -233,6 +234,14 @@ class X11Display : public Display {
         width_(width),
         height_(height) {
     XSetGraphicsExposures(connection_, gc_, False);
+    // Asked for now in one round trip: later, a round trip waits behind the server's painting.
+    char* names[] = {const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_WM_NAME"),
+                     const_cast<char*>("_NET_WM_ICON")};
+    Atom atoms[std::size(names)] = {};
+    XInternAtoms(connection_, names, static_cast<int>(std::size(names)), False, atoms);
+    utf8String_ = atoms[0];
+    netWmName_ = atoms[1];
+    netWmIcon_ = atoms[2];
   }
 
   ~X11Display() override {
@@ -254,8 +263,7 @@ class X11Display : public Display {
       XSetWMIconName(connection_, window_, &property);
       XFree(property.value);
     }
-    const Atom utf8 = XInternAtom(connection_, "UTF8_STRING", False);
-    XChangeProperty(connection_, window_, XInternAtom(connection_, "_NET_WM_NAME", False), utf8, 8,
+    XChangeProperty(connection_, window_, netWmName_, utf8String_, 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
     XFlush(connection_);
@@ -273,8 +281,7 @@ class X11Display : public Display {
         for (int x = 0; x < icon.Width(); ++x) items.push_back(OPAQUE | row[x]);
       }
     }
-    XChangeProperty(connection_, window_, XInternAtom(connection_, "_NET_WM_ICON", False),
-                    XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(connection_, window_, netWmIcon_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(items.data()),
                     static_cast<int>(items.size()));
     XFlush(connection_);
@@ -285,6 +292,7 @@ class X11Display : public Display {
   }
 
   void Show(const Picture& picture, std::span<const Rect> areas) override {
+    if (!mapped_) WaitForMap();
     const bool shared = segment_ && picture.Row(0) == segment_->Pixels() &&
                         picture.Width() == width_ && picture.Height() == height_;
     for (const Rect& area : areas) {
@@ -331,6 +339,22 @@ class X11Display : public Display {
   }
 
  private:
+  // Waits, a bounded time, until the server shows the window: drawing done before would be lost
+  // until the first exposure.
+  void WaitForMap() {
+    mapped_ = true;  // waited for once, found or not
+    const auto deadline = std::chrono::steady_clock::now() + MAP_TIMEOUT;
+    XEvent event;
+    while (XCheckTypedWindowEvent(connection_, window_, MapNotify, &event) == False) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd socket{ConnectionNumber(connection_), POLLIN, 0};
+      poll(&socket, 1, static_cast<int>(left.count()));
+      XEventsQueued(connection_, QueuedAfterReading);
+    }
+  }
+
   void PutShared(int x, int y, unsigned w, unsigned h) {
     XShmPutImage(connection_, window_, gc_, segment_->Image(), x, y, x, y, w, h, False);
   }
@@ -392,6 +416,9 @@ class X11Display : public Display {
   Colormap colormap_;
   Atom deleteWindow_;
   Atom protocols_;  // WM_PROTOCOLS: the kind of message a close request is
+  Atom utf8String_ = 0;
+  Atom netWmName_ = 0;
+  Atom netWmIcon_ = 0;
   GC gc_;
   std::unique_ptr<SharedSegment> segment_;
   int width_;
@@ -400,6 +427,7 @@ class X11Display : public Display {
   // the last round trip.
   Rect unread_;
   std::chrono::steady_clock::time_point lastAsked_;
+  bool mapped_ = false;  // the map was waited for
 };
 
 // The window manager's view of the window: a fixed size at a chosen place, a class, a close
@@ -444,23 +472,6 @@ void DescribeToWindowManager(XConnection* connection, ::Window window, const Rec
   }
 }
 
-// Maps the window and waits, a bounded time, until the server shows it: drawing done before
-// would be lost until the first exposure.
-void MapAndWait(XConnection* connection, ::Window window) {
-  XMapWindow(connection, window);
-  XFlush(connection);
-  const auto deadline = std::chrono::steady_clock::now() + MAP_TIMEOUT;
-  XEvent event;
-  while (XCheckTypedWindowEvent(connection, window, MapNotify, &event) == False) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd socket{ConnectionNumber(connection), POLLIN, 0};
-    poll(&socket, 1, static_cast<int>(left.count()));
-    XEventsQueued(connection, QueuedAfterReading);
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std::string& error) {
@@ -501,7 +512,9 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std
   DescribeToWindowManager(connection, window, {x, y, width, height}, deleteWindow);
   auto display = std::make_unique<X11Display>(connection, window, visual.visual, colormap,
                                               deleteWindow, width, height);
-  MapAndWait(connection, window);
+  // The first Show waits for the map: until then the caller may do work of its own.
+  XMapWindow(connection, window);
+  XFlush(connection);
   return display;
 }
 
