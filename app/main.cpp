@@ -24,19 +24,6 @@ constexpr int WINDOW_Y = 0;
 constexpr int START_COLORS = 8;    // colour count shown at start-up
 constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a colour count
 
-// The icon made at build time, as pictures for the window.
-std::vector<Picture> WindowIcons() {
-  std::vector<Picture> icons;
-  for (const WindowIconSize& size : WINDOW_ICONS) {
-    Picture icon(size.side, size.side, 0);
-    for (int y = 0; y < size.side; ++y) {
-      for (int x = 0; x < size.side; ++x) icon.Set(x, y, size.pixels[y * size.side + x]);
-    }
-    icons.push_back(std::move(icon));
-  }
-  return icons;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

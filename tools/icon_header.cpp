@@ -1,7 +1,7 @@
 // Writes the window's icon as a C++ header, at build time: the icon's figure (icon_figure.cpp)
 // in each side asked for, as the kit's pixels (0x00RRGGBB), so that the program carries the same
 // picture as the installed icon without drawing a figure at start-up.
-// Usage: kaprenia_icon_header OUT.h SIDE...
+// Usage: kaprenia_icon_header OUT.h SIDE...  (app/window_icon.cpp includes OUT.h)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
