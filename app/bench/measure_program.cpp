@@ -7,7 +7,7 @@
 // through the testing library (program.h): its window, its pixels and real clicks. Start-up is
 // timed from exec to the control panel on the screen, beside a floor timed the same way: a bare
 // Xlib window that maps and paints grey (bare_window.cpp), the two started in turn.
-// Usage: kaprenia_measure PROGRAM FLOOR_PROGRAM
+// Usage: kaprenia_measure PROGRAM FLOOR_PROGRAM [--start-only]  (the start-up figures alone)
 #include <dirent.h>
 #include <signal.h>
 
@@ -54,6 +54,7 @@ constexpr double NANOSECONDS_PER_SECOND = 1e9;
 
 constexpr int STARTS = 15;  // of each, taken in turn; the median of these
 constexpr const char* FLOOR_TITLE = "kaprenia floor";
+constexpr const char* START_ONLY_FLAG = "--start-only";
 constexpr Point FLOOR_POINT{GO_INSIDE.x, GO_INSIDE.y};  // grey in the floor's window
 constexpr std::chrono::milliseconds KILLED_TIMEOUT{5000};
 
@@ -226,8 +227,9 @@ void Print(const char* name, double value) { std::printf("%s %.3f\n", name, valu
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM FLOOR_PROGRAM\n");
+  const bool startOnly = argc == 4 && std::string(argv[3]) == START_ONLY_FLAG;
+  if (argc != 3 && !startOnly) {
+    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM FLOOR_PROGRAM [%s]\n", START_ONLY_FLAG);
     return USAGE_STATUS;
   }
   const std::string path = argv[1];
@@ -243,6 +245,7 @@ int main(int argc, char** argv) {
     Print("startup_floor_ms", Median(floor));
     Print("startup_ms", Median(program));
   }
+  if (startOnly) return 0;
   {
     Measured program(path);
     std::vector<double> high;
