@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -52,12 +54,14 @@ inline std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef __linux__
 // This test executable's own path, to run it again as a child.
 inline std::string SelfPath() {
   std::vector<char> buffer(PATH_MAX + 1, '\0');
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), PATH_MAX);
   return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : "";
 }
+#endif
 
 // Names parameterised cases after their `name` field.
 struct CaseName {
