@@ -15,6 +15,7 @@
 #include <deque>
 #include <vector>
 
+#include "win32_messages.h"
 #include "win32_strings.h"
 
 namespace {
@@ -219,6 +220,7 @@ bool RegisterWindowClass(HINSTANCE instance, std::string& error) {
 }  // namespace
 
 std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, std::string& error) {
+  RouteMessages();
   if (width < 1 || height < 1 || width > LARGEST_SIDE || height > LARGEST_SIDE) {
     error = "a window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
     return nullptr;
