@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "program_view.h"
 #include "targets.h"
@@ -22,6 +24,24 @@ constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while 
 constexpr std::chrono::milliseconds FIND_STEP{100};  // looks for the window between two checks
                                                      // that the program still runs
 constexpr const char* CONTROL_PREFIX = "ctrl+";
+
+// Wine quiet (no hint about a missing 32-bit Wine on standard error) and without installer
+// dialogs for .NET and Gecko, unless the test or its environment says otherwise.
+constexpr std::pair<const char*, const char*> WINE_SETTINGS[] = {
+    {"WINEDEBUG", "-all"},
+    {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+};
+
+// The Wine prefix when the environment names none: the one the Windows build made for its tests,
+// beside its bin/ folder, so that a test run starts no wineboot of its own.
+constexpr const char* BUILD_PREFIX = "../wineprefix";
+
+bool Sets(const std::vector<std::string>& settings, const std::string& name) {
+  for (const std::string& setting : settings) {
+    if (setting.compare(0, name.size() + 1, name + "=") == 0) return true;
+  }
+  return false;
+}
 
 xharness::Button XButton(Button b) {
   return b == Button::LEFT ? xharness::Button::LEFT : xharness::Button::RIGHT;
@@ -64,6 +84,18 @@ class XProgram : public Program {
         return;
       }
       argv.push_back(wine);
+      for (const auto& [name, value] : WINE_SETTINGS) {
+        if (std::getenv(name) == nullptr && !Sets(launch.setEnv, name)) {
+          options_.setEnv.push_back(std::string(name) + "=" + value);
+        }
+      }
+      const std::filesystem::path buildPrefix =
+          std::filesystem::path(path).parent_path() / BUILD_PREFIX;
+      std::error_code unreadable;
+      if (std::getenv("WINEPREFIX") == nullptr && !Sets(launch.setEnv, "WINEPREFIX") &&
+          std::filesystem::is_directory(buildPrefix, unreadable)) {
+        options_.setEnv.push_back("WINEPREFIX=" + std::filesystem::weakly_canonical(buildPrefix, unreadable).string());
+      }
     }
     argv.push_back(path);
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
