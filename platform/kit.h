@@ -39,6 +39,7 @@ struct Click {
   clicktype type = NO_CLICK;
   int x = -1;
   int y = -1;
+  friend constexpr bool operator==(const Click&, const Click&) = default;
 };
 
 // A key pressed in the window: the character it types (Unicode; letters in lower case, whatever

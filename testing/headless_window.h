@@ -19,6 +19,10 @@ inline void PrintTo(const color& c, std::ostream* out) {
   *out << "(" << int{c.ucRed} << ", " << int{c.ucGreen} << ", " << int{c.ucBlue} << ")";
 }
 
+inline void PrintTo(const Click& c, std::ostream* out) {
+  *out << "{" << c.type << ", " << c.x << ", " << c.y << "}";
+}
+
 namespace kaptest {
 
 // A window of the program's size, or any other, on a headless display.
@@ -118,6 +122,32 @@ inline Rect InkBox(const Picture& picture, Pixel background) {
   }
   if (right < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// How many pixels differ between two pictures of the same size.
+inline int CountDifferences(const Picture& a, const Picture& b) {
+  int count = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) count += a.Get(x, y) != b.Get(x, y) ? 1 : 0;
+  }
+  return count;
+}
+
+// The first pixel at which the pictures differ and its two colours, for failure messages;
+// "none" when they agree.
+inline std::string FirstDifference(const Picture& actual, const Picture& expected) {
+  if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
+    return "sizes " + std::to_string(actual.Width()) + " x " + std::to_string(actual.Height()) +
+           " and " + std::to_string(expected.Width()) + " x " + std::to_string(expected.Height());
+  }
+  for (int y = 0; y < actual.Height(); ++y) {
+    for (int x = 0; x < actual.Width(); ++x) {
+      if (actual.Get(x, y) == expected.Get(x, y)) continue;
+      return At(x, y) + " is " + Show(ColorAt(actual, x, y)) + ", expected " +
+             Show(ColorAt(expected, x, y));
+    }
+  }
+  return "none";
 }
 
 // Names parameterised cases after their `name` field.

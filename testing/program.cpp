@@ -2,12 +2,7 @@
 // target's Program shares.
 #include "program.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <thread>
 
 #include "targets.h"
@@ -69,30 +64,19 @@ std::unique_ptr<Program> UnstartedProgram(const std::string& why) {
   return std::make_unique<Unstarted>(why);
 }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = folder + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
+std::string TargetUnderTest() {
+  const char* underTest = std::getenv(UNDER_TEST_VARIABLE);
+  return underTest != nullptr && *underTest != '\0'
+             ? underTest
+             : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+bool RunsInXServer(const std::string& target) {
+  return StartsWith(target, LINUX_PREFIX) || StartsWith(target, WINE_PREFIX);
 }
 
 std::unique_ptr<Program> StartProgram(const Launch& launch) {
-  std::string target = launch.target;
-  if (target.empty()) {
-    const char* underTest = std::getenv(UNDER_TEST_VARIABLE);
-    target = underTest != nullptr && *underTest != '\0'
-                 ? underTest
-                 : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
-  }
+  const std::string target = launch.target.empty() ? TargetUnderTest() : launch.target;
   const std::string native = LINUX_PREFIX;
   const std::string wine = WINE_PREFIX;
   if (StartsWith(target, native)) return StartXProgram(launch, false, target.substr(native.size()));

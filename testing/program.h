@@ -61,9 +61,17 @@ class Program {
   virtual std::optional<Rect> Placement() { return std::nullopt; }
   // The process that runs the program (Wine's loader for the .exe), -1 when there is none here.
   virtual int ProcessId() const { return -1; }
+  // Drops the test's own connection to the program's display, as must be done before that
+  // display is ended under the program; nothing can be seen or clicked afterwards.
+  virtual void Disconnect() {}
 };
 
 inline constexpr int TIMED_OUT = -1;
+
+// The target an empty Launch::target stands for: KAPRENIA_UNDER_TEST, else this build's binary.
+std::string TargetUnderTest();
+// Whether the target runs in an X server (linux: and wine:), where a test may start its own.
+bool RunsInXServer(const std::string& target);
 
 // Starts the program as `launch` says. Never null: a program that could not be started says so
 // through WaitForWindow's `why` and is not Running().

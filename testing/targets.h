@@ -16,10 +16,4 @@ std::unique_ptr<Program> StartXProgram(const Launch& launch, bool underWine,
 // A program that could not be started: WaitForWindow fails with `why`, it never runs.
 std::unique_ptr<Program> UnstartedProgram(const std::string& why);
 
-// The path of `name` found on PATH, or "" when there is none.
-std::string FindOnPath(const std::string& name);
-
-// The whole of a file, "" when it cannot be read.
-std::string ReadFile(const std::string& path);
-
 }  // namespace kaptest

@@ -1,7 +1,6 @@
-// The X test harness: Xlib for windows, properties and pixels, XTest for real input, libpng for
-// screenshots, fork/exec and waitpid for child processes. Errors from the server (a window that
-// went away while the tree was walked) are swallowed while a session is open: a test reads
-// their effect, it must not be ended by Xlib's default handler.
+// The X test harness: Xlib for windows, properties and pixels, XTest for real input. Errors from
+// the server (a window that went away while the tree was walked) are swallowed while a session
+// is open: a test reads their effect, it must not be ended by Xlib's default handler.
 #include "x_harness.h"
 
 #include <X11/XKBlib.h>
@@ -10,19 +9,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-extern char** environ;
-
-namespace xharness {
+namespace kaptest {
 
 namespace {
 
@@ -30,10 +22,11 @@ namespace {
 constexpr std::chrono::milliseconds LOOK_AGAIN_AFTER{10};
 // Longest title property read.
 constexpr long TITLE_LONGS = 1024;
-// Exit status of a child whose program could not be started.
-constexpr int EXEC_FAILED_STATUS = 127;
-// Added to the signal number for a child ended by a signal, as shells report it.
-constexpr int SIGNALLED_STATUS_BASE = 128;
+// A 24-bit true-colour image whose pixels are the picture's own 0x00RRGGBB.
+constexpr unsigned long RED_MASK = 0xFF0000;
+constexpr unsigned long GREEN_MASK = 0x00FF00;
+constexpr unsigned long BLUE_MASK = 0x0000FF;
+constexpr int BITS_PER_PIXEL = 32;
 
 int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
@@ -47,31 +40,11 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(value * 255UL / maximum);
 }
 
-// True for an entry "NAME=..." of the environment whose name is `name`.
-bool NamesVariable(const std::string& entry, const std::string& name) {
-  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-         entry[name.size()] == '=';
-}
-
 }  // namespace
 
-Rgb RgbImage::At(int x, int y) const {
-  const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-  return {rgb[at], rgb[at + 1], rgb[at + 2]};
-}
-
-bool WritePng(const RgbImage& image, const std::string& path, std::string& error) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) == 0) {
-    error = png.message;
-    return false;
-  }
-  return true;
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
 }
 
 struct XSession::Connection {
@@ -174,14 +147,14 @@ std::string XSession::Title(WindowId window) const {
   return title;
 }
 
-Geometry XSession::GetGeometry(WindowId window) const {
+Rect XSession::GetGeometry(WindowId window) const {
   XWindowAttributes attributes;
   std::memset(&attributes, 0, sizeof attributes);
   if (XGetWindowAttributes(connection_->display, window, &attributes) == 0) return {};
-  Geometry geometry;
+  Rect geometry;
   connection_->ToRoot(window, 0, 0, geometry.x, geometry.y);
-  geometry.width = attributes.width;
-  geometry.height = attributes.height;
+  geometry.w = attributes.width;
+  geometry.h = attributes.height;
   return geometry;
 }
 
@@ -200,54 +173,38 @@ SizeHints XSession::GetSizeHints(WindowId window) const {
   return result;
 }
 
-RgbImage XSession::Capture(WindowId window) const {
+Picture XSession::Capture(WindowId window) const {
   XSync(connection_->display, False);
-  const Geometry geometry = GetGeometry(window);
-  return Capture(window, {0, 0, geometry.width, geometry.height});
+  const Rect geometry = GetGeometry(window);
+  return Capture(window, {0, 0, geometry.w, geometry.h});
 }
 
-RgbImage XSession::Capture(WindowId window, const Geometry& area) const {
-  ::Display* display = connection_->display;
-  RgbImage image;
-  if (area.width <= 0 || area.height <= 0) return image;
-  XImage* ximage = XGetImage(display, window, area.x, area.y, static_cast<unsigned>(area.width),
-                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
-  if (ximage == nullptr) return image;
-  image.width = area.width;
-  image.height = area.height;
-  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  std::size_t at = 0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const unsigned long pixel = XGetPixel(ximage, x, y);
-      image.rgb[at++] = Channel(pixel, ximage->red_mask);
-      image.rgb[at++] = Channel(pixel, ximage->green_mask);
-      image.rgb[at++] = Channel(pixel, ximage->blue_mask);
+Picture XSession::Capture(WindowId window, const Rect& area) const {
+  if (area.Empty()) return {};
+  XImage* image = XGetImage(connection_->display, window, area.x, area.y,
+                            static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  Picture picture(area.w, area.h, 0);
+  const bool samePixels = image->bits_per_pixel == BITS_PER_PIXEL &&
+                          image->byte_order == LSBFirst && image->red_mask == RED_MASK &&
+                          image->green_mask == GREEN_MASK && image->blue_mask == BLUE_MASK;
+  for (int y = 0; y < area.h; ++y) {
+    Pixel* row = picture.Row(y);
+    if (samePixels) {
+      std::memcpy(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
+                  static_cast<std::size_t>(area.w) * sizeof(Pixel));
+      for (int x = 0; x < area.w; ++x) row[x] &= RED_MASK | GREEN_MASK | BLUE_MASK;
+      continue;
+    }
+    for (int x = 0; x < area.w; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      row[x] = MakePixel(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                         Channel(pixel, image->blue_mask));
     }
   }
-  XDestroyImage(ximage);
-  return image;
-}
-
-std::optional<RgbImage> XSession::WaitForPicture(WindowId window,
-                                                 const std::function<bool(const RgbImage&)>& wanted,
-                                                 std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    RgbImage image = Capture(window);
-    if (wanted(image)) return image;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
-  }
-}
-
-bool XSession::Screenshot(WindowId window, const std::string& pngPath, std::string& error) const {
-  const RgbImage image = Capture(window);
-  if (image.width == 0) {
-    error = "the window's pixels cannot be read";
-    return false;
-  }
-  return WritePng(image, pngPath, error);
+  XDestroyImage(image);
+  return picture;
 }
 
 void XSession::MoveTo(WindowId window, int x, int y) const {
@@ -259,21 +216,21 @@ void XSession::MoveTo(WindowId window, int x, int y) const {
   XSync(connection_->display, False);
 }
 
-void XSession::Press(Button button) const {
+void XSession::Press(XButton button) const {
   XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), True, CurrentTime);
   XSync(connection_->display, False);
 }
 
-void XSession::Release(Button button) const {
+void XSession::Release(XButton button) const {
   XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), False, CurrentTime);
   XSync(connection_->display, False);
 }
 
-void XSession::Click(WindowId window, Button button, int x, int y) const {
+void XSession::Click(WindowId window, XButton button, int x, int y) const {
   Drag(window, button, x, y, x, y);
 }
 
-void XSession::Drag(WindowId window, Button button, int fromX, int fromY, int toX, int toY) const {
+void XSession::Drag(WindowId window, XButton button, int fromX, int fromY, int toX, int toY) const {
   MoveTo(window, fromX, fromY);
   Press(button);
   MoveTo(window, toX, toY);
@@ -314,22 +271,22 @@ void XSession::RequestClose(WindowId window) const {
   XSync(connection_->display, False);
 }
 
-WindowId XSession::OpenPlainWindow(const Geometry& area, Rgb fill) const {
+WindowId XSession::OpenPlainWindow(const Rect& area, const color& fill) const {
   ::Display* display = connection_->display;
   const int screen = DefaultScreen(display);
   XColor colour;
   std::memset(&colour, 0, sizeof colour);
-  colour.red = static_cast<unsigned short>(fill.red * 257);  // 8 to 16 bits
-  colour.green = static_cast<unsigned short>(fill.green * 257);
-  colour.blue = static_cast<unsigned short>(fill.blue * 257);
+  colour.red = static_cast<unsigned short>(fill.ucRed * 257);  // 8 to 16 bits
+  colour.green = static_cast<unsigned short>(fill.ucGreen * 257);
+  colour.blue = static_cast<unsigned short>(fill.ucBlue * 257);
   XAllocColor(display, DefaultColormap(display, screen), &colour);
   XSetWindowAttributes attributes;
   std::memset(&attributes, 0, sizeof attributes);
   attributes.override_redirect = True;
   attributes.background_pixel = colour.pixel;
   const Window window = XCreateWindow(
-      display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
-      static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.w),
+      static_cast<unsigned>(area.h), 0, CopyFromParent, InputOutput, CopyFromParent,
       CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
@@ -341,67 +298,4 @@ void XSession::CloseWindow(WindowId window) const {
   XSync(connection_->display, False);
 }
 
-int StartChild(const std::vector<std::string>& argv, const ChildOptions& options) {
-  if (argv.empty()) return -1;
-  // Everything the child needs is made before fork: between fork and exec only plain system
-  // calls are safe.
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    bool keep = true;
-    for (const std::string& name : options.unsetEnv) keep = keep && !NamesVariable(text, name);
-    for (const std::string& setting : options.setEnv) {
-      keep = keep && !NamesVariable(text, setting.substr(0, setting.find('=')));
-    }
-    if (keep) environment.push_back(text);
-  }
-  environment.insert(environment.end(), options.setEnv.begin(), options.setEnv.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = argv;
-  std::vector<char*> args;
-  for (std::string& argument : arguments) args.push_back(argument.data());
-  args.push_back(nullptr);
-
-  constexpr int OUTPUT_MODE = 0644;  // rw-r--r--
-  const int outFd =
-      options.stdoutPath.empty()
-          ? -1
-          : open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OUTPUT_MODE);
-  const int errFd =
-      options.stderrPath.empty()
-          ? -1
-          : open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OUTPUT_MODE);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (outFd >= 0) dup2(outFd, STDOUT_FILENO);
-    if (errFd >= 0) dup2(errFd, STDERR_FILENO);
-    execve(args[0], args.data(), envp.data());
-    _exit(EXEC_FAILED_STATUS);
-  }
-  if (outFd >= 0) close(outFd);
-  if (errFd >= 0) close(errFd);
-  return pid;
-}
-
-int WaitForChild(int pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) return CHILD_TIMED_OUT;  // not our child, or already reaped
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return CHILD_TIMED_OUT;
-    }
-    std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return SIGNALLED_STATUS_BASE + WTERMSIG(status);
-  return CHILD_TIMED_OUT;
-}
-
-}  // namespace xharness
+}  // namespace kaptest

@@ -3,7 +3,6 @@
 // through XTest; pixels through XGetImage.
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "child_process.h"
 #include "program_view.h"
 #include "targets.h"
 #include "x_harness.h"
@@ -43,21 +43,7 @@ bool Sets(const std::vector<std::string>& settings, const std::string& name) {
   return false;
 }
 
-xharness::Button XButton(Button b) {
-  return b == Button::LEFT ? xharness::Button::LEFT : xharness::Button::RIGHT;
-}
-
-Picture ToPicture(const xharness::RgbImage& image) {
-  Picture picture(image.width, image.height, 0);
-  for (int y = 0; y < image.height; ++y) {
-    Pixel* row = picture.Row(y);
-    for (int x = 0; x < image.width; ++x) {
-      const xharness::Rgb c = image.At(x, y);
-      row[x] = MakePixel(c.red, c.green, c.blue);
-    }
-  }
-  return picture;
-}
+XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGHT; }
 
 class XProgram : public Program {
  public:
@@ -65,12 +51,7 @@ class XProgram : public Program {
       : underWine_(underWine),
         display_(launch.display),
         title_(launch.windowTitle.empty() ? TITLE : launch.windowTitle) {
-    static int started = 0;
-    std::error_code noTemp;
-    const std::string stem = (std::filesystem::temp_directory_path(noTemp) /
-                              ("kaptest-" + std::to_string(getpid()) + "-" +
-                               std::to_string(++started)))
-                                 .string();
+    const std::string stem = TempPath("kaprenia-under-test");
     options_.stdoutPath = stem + ".out";
     options_.stderrPath = stem + ".err";
     options_.setEnv = launch.setEnv;
@@ -99,7 +80,7 @@ class XProgram : public Program {
     }
     argv.push_back(path);
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
-    pid_ = xharness::StartChild(argv, options_);
+    pid_ = StartChild(argv, options_);
     if (pid_ <= 0) why_ = "cannot start " + path;
   }
 
@@ -142,11 +123,11 @@ class XProgram : public Program {
   std::string Title() override { return id_ != 0 ? x_->Title(id_) : ""; }
 
   void Click(Button b, int x, int y) override {
-    if (id_ != 0) x_->Click(id_, XButton(b), x, y);
+    if (id_ != 0) x_->Click(id_, ToX(b), x, y);
   }
 
   void Drag(Button b, int fromX, int fromY, int toX, int toY) override {
-    if (id_ != 0) x_->Drag(id_, XButton(b), fromX, fromY, toX, toY);
+    if (id_ != 0) x_->Drag(id_, ToX(b), fromX, fromY, toX, toY);
   }
 
   void PressKey(const std::string& key) override {
@@ -156,10 +137,10 @@ class XProgram : public Program {
     x_->PressKey(id_, withControl ? key.substr(control.size()) : key, withControl);
   }
 
-  Picture Capture() override { return id_ != 0 ? ToPicture(x_->Capture(id_)) : Picture(); }
+  Picture Capture() override { return id_ != 0 ? x_->Capture(id_) : Picture(); }
 
   Picture Capture(const Rect& area) override {
-    return id_ != 0 ? ToPicture(x_->Capture(id_, {area.x, area.y, area.w, area.h})) : Picture();
+    return id_ != 0 ? x_->Capture(id_, area) : Picture();
   }
 
   void RequestClose() override {
@@ -167,10 +148,7 @@ class XProgram : public Program {
   }
 
   bool Running() override {
-    if (pid_ <= 0 || status_ != TIMED_OUT) return false;
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
+    return status_ == TIMED_OUT && ChildRunning(pid_);
   }
 
   int WaitForExit(std::chrono::milliseconds timeout) override {
@@ -180,7 +158,7 @@ class XProgram : public Program {
       std::this_thread::sleep_for(LOOK_AGAIN);
     }
     if (Running()) return TIMED_OUT;
-    status_ = xharness::WaitForChild(pid_, {});
+    status_ = WaitForChild(pid_, {});
     return status_;
   }
 
@@ -190,8 +168,12 @@ class XProgram : public Program {
 
   std::optional<Rect> Placement() override {
     if (id_ == 0) return std::nullopt;
-    const xharness::Geometry g = x_->GetGeometry(id_);
-    return Rect{g.x, g.y, g.width, g.height};
+    return x_->GetGeometry(id_);
+  }
+
+  void Disconnect() override {
+    x_.reset();
+    id_ = 0;
   }
 
   int ProcessId() const override { return pid_; }
@@ -201,7 +183,7 @@ class XProgram : public Program {
   bool Connect(std::chrono::steady_clock::time_point until) {
     if (x_ && x_->Ok()) return true;
     for (;;) {
-      x_ = std::make_unique<xharness::XSession>(display_);
+      x_ = std::make_unique<XSession>(display_);
       if (x_->Ok() || std::chrono::steady_clock::now() >= until) return x_->Ok();
       std::this_thread::sleep_for(LOOK_AGAIN);
     }
@@ -214,12 +196,12 @@ class XProgram : public Program {
   bool underWine_;
   std::string display_;
   std::string title_;
-  xharness::ChildOptions options_;
+  ChildOptions options_;
   std::string why_;  // why it could not be started
   int pid_ = -1;
   int status_ = TIMED_OUT;  // its exit status, once it has been reaped
-  std::unique_ptr<xharness::XSession> x_;
-  xharness::WindowId id_ = 0;
+  std::unique_ptr<XSession> x_;
+  WindowId id_ = 0;
 };
 
 }  // namespace

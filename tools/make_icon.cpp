@@ -16,13 +16,14 @@
 #include "figure.h"
 #include "headless_display.h"
 #include "random.h"
+#include "png_file.h"
+#include "program_view.h"
 #include "window.h"
-#include "x_harness.h"
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 1003;  // the program's window
-constexpr int WINDOW_HEIGHT = 700;
+constexpr int WINDOW_WIDTH = kaptest::WIDTH;  // the program's window
+constexpr int WINDOW_HEIGHT = kaptest::HEIGHT;
 
 constexpr unsigned ICON_SEED = 7;  // the figure of the icon, chosen by looking
 constexpr int ICON_COLORS = 5;     // its colour count
@@ -34,8 +35,8 @@ constexpr int SVG_SIZE = 48;                                // the SVG's nominal
 constexpr const char* ICON_NAME = "io.kaprenia.Kaprenia";   // the desktop entry's Icon key
 constexpr const char* SCALABLE_DIR = "scalable";            // hicolor's folder for the SVG
 
-constexpr int MIN_COLORS = 2;  // the colour counts the program offers
-constexpr int MAX_COLORS = 8;
+constexpr int MIN_COLORS = kaptest::MIN_COLORS;  // the colour counts the program offers
+constexpr int MAX_COLORS = kaptest::MAX_COLORS;
 constexpr const char* FIGURE_FLAG = "--figure";
 constexpr int FIGURE_ARGS = 5;  // kaprenia_icon --figure SEED COLORS OUT.png
 constexpr int ICON_ARGS = 2;    // kaprenia_icon ICON_DIR
@@ -55,16 +56,11 @@ std::unique_ptr<window> DrawFigure(unsigned seed, int colorCount) {
 }
 
 // `area` of `picture` stretched to width x height, each pixel taken from the nearest one.
-xharness::RgbImage Scaled(const Picture& picture, const Rect& area, int width, int height) {
-  xharness::RgbImage image;
-  image.width = width;
-  image.height = height;
+Picture Scaled(const Picture& picture, const Rect& area, int width, int height) {
+  Picture image(width, height, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Pixel p = picture.Get(area.x + x * area.w / width, area.y + y * area.h / height);
-      image.rgb.push_back(static_cast<std::uint8_t>(RedOf(p)));
-      image.rgb.push_back(static_cast<std::uint8_t>(GreenOf(p)));
-      image.rgb.push_back(static_cast<std::uint8_t>(BlueOf(p)));
+      image.Set(x, y, picture.Get(area.x + x * area.w / width, area.y + y * area.h / height));
     }
   }
   return image;
@@ -96,9 +92,9 @@ std::string CropSvg(const Picture& picture, const Rect& area) {
   return svg + "</svg>\n";
 }
 
-bool WritePicture(const xharness::RgbImage& image, const std::filesystem::path& path) {
+bool WritePicture(const Picture& image, const std::filesystem::path& path) {
   std::string error;
-  if (xharness::WritePng(image, path.string(), error)) return true;
+  if (kaptest::WritePng(image, path.string(), error)) return true;
   std::fprintf(stderr, "kaprenia_icon: cannot write %s: %s\n", path.c_str(), error.c_str());
   return false;
 }

@@ -3,57 +3,37 @@
 // (k = 8, then k = 2; the median of several, the loop's pause before it takes the GO click left
 // out), the CPU that the idle loop and the X server use together over 10 seconds (the median of
 // three such windows, from the threads' exact run times), and the peak resident memory over a
-// start, idling, three figures and EXIT. Prints one "name value" line a figure. Relies on the X
-// test harness for the window, its pixels and real clicks.
+// start, idling, three figures and EXIT. Prints one "name value" line a figure. Runs the program
+// through the testing library (program.h): its window, its pixels and real clicks.
 // Usage: kaprenia_measure PROGRAM
 #include <dirent.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "headless_display.h"
 #include "panels.h"
+#include "program.h"
+#include "program_view.h"
 #include "window.h"
-#include "x_harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace kaptest;
 using Clock = std::chrono::steady_clock;
-using xharness::Rgb;
-using xharness::RgbImage;
-
-constexpr const char* TITLE = "Kaprenia :::: by :::: Orvelt";
-constexpr int WIDTH = 1003;
-constexpr int HEIGHT = 700;
-constexpr int EXIT_STATUS = 1;  // the program's own way out
-
-struct Point {
-  int x, y;
-};
-constexpr Point GO_CLICK{35, 525};
-constexpr Point DOWN_CLICK{280, 535};
-constexpr Point EXIT_CLICK{946, 525};
-constexpr Point GO_INSIDE{11, 511};     // green on the control panel only
-constexpr Point BACK_INSIDE{401, 511};  // yellow on the run panel only
-constexpr Rgb GREEN_RGB{0, 255, 0};
-constexpr Rgb YELLOW_RGB{255, 255, 0};
-constexpr xharness::Geometry COUNT_BOX{230, 510, 20, 30};
 
 constexpr int FIGURES_PER_COUNT = 9;  // the median of these
-constexpr int LOW_COLORS = 2;
-constexpr int DOWN_TO_LOW = 6;  // DOWN clicks from 8 to 2
+constexpr int LOW_COLORS = MIN_COLORS;
+constexpr int DOWN_TO_LOW = MAX_COLORS - MIN_COLORS;  // DOWN clicks from 8 to 2
 constexpr int FIGURES_FOR_MEMORY = 3;
 constexpr std::chrono::seconds IDLE_TIME{10};
 // /proc counts CPU time in ticks of 10 ms, 0.1 % of a core over 10 s: the median of three
@@ -61,7 +41,7 @@ constexpr std::chrono::seconds IDLE_TIME{10};
 constexpr int IDLE_WINDOWS = 3;
 constexpr std::chrono::seconds SETTLE_TIME{1};      // after start-up, before the idle reading
 constexpr std::chrono::microseconds LOOK_GAP{200};  // between two looks at a pixel
-constexpr std::chrono::seconds FIND_TIMEOUT{20};
+constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
 constexpr std::chrono::seconds SCREEN_TIMEOUT{60};
 constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr double PERCENT = 100.0;
@@ -76,96 +56,84 @@ constexpr int USAGE_STATUS = 2;
 }
 
 // The program started, its window found with the control panel up.
-class Program {
+class Measured {
  public:
-  explicit Program(const std::string& path) {
-    pid_ = xharness::StartChild({path});
-    if (pid_ <= 0) Fail("cannot start " + path);
-    if (!x_.Ok()) Fail(x_.Error());
-    id_ = x_.FindWindow(TITLE, FIND_TIMEOUT);
-    if (id_ == 0) Fail("no window titled \"" + std::string(TITLE) + "\"");
-    WaitFor(GO_INSIDE, GREEN_RGB, "the control panel");
+  explicit Measured(const std::string& path) {
+    Launch launch;
+    launch.target = "linux:" + path;
+    program_ = StartProgram(launch);
+    std::string why;
+    if (!program_->WaitForWindow(WINDOW_TIMEOUT, why)) Fail(why);
+    WaitFor(GO_INSIDE, GREEN, "the control panel");
   }
-  ~Program() {
-    if (pid_ > 0) xharness::WaitForChild(pid_, 0ms);  // kills it if it is still running
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
 
-  int Pid() const { return pid_; }
-  void Click(Point p) const { x_.Click(id_, xharness::Button::LEFT, p.x, p.y); }
+  int Pid() const { return program_->ProcessId(); }
+  void Click(Point p) { program_->Click(Button::LEFT, p.x, p.y); }
 
   // Looks at one pixel until it has `colour`; returns when it was seen so.
-  Clock::time_point WaitFor(Point p, Rgb colour, const char* what) const {
+  Clock::time_point WaitFor(Point p, const color& colour, const char* what) {
+    const Pixel wanted = MakePixel(colour.ucRed, colour.ucGreen, colour.ucBlue);
     const auto deadline = Clock::now() + SCREEN_TIMEOUT;
     while (Clock::now() < deadline) {
-      const RgbImage pixel = x_.Capture(id_, {p.x, p.y, 1, 1});
-      if (pixel.width == 1 && pixel.At(0, 0) == colour) return Clock::now();
+      const Picture pixel = program_->Capture({p.x, p.y, 1, 1});
+      if (pixel.Contains(0, 0) && pixel.Get(0, 0) == wanted) return Clock::now();
       std::this_thread::sleep_for(LOOK_GAP);
     }
     Fail(std::string("no ") + what + " on the screen");
   }
 
   // Milliseconds from the run panel's appearance to the control panel's return.
-  double Figure() const {
+  double Figure() {
     Click(GO_CLICK);
-    const Clock::time_point shown = WaitFor(BACK_INSIDE, YELLOW_RGB, "run panel");
-    const Clock::time_point back = WaitFor(GO_INSIDE, GREEN_RGB, "control panel after a figure");
+    const Clock::time_point shown = WaitFor(BACK_INSIDE, YELLOW, "run panel");
+    const Clock::time_point back = WaitFor(GO_INSIDE, GREEN, "control panel after a figure");
     return std::chrono::duration<double, std::milli>(back - shown).count();
   }
 
   // Brings the count from 8 to 2 and waits until the count box shows it.
-  void CountDownToLow() const {
-    TestPicture expected;
-    DrawMain(expected.w, true);
-    DrawNumb(expected.w, LOW_COLORS);
+  void CountDownToLow() {
+    window expected{std::make_unique<HeadlessDisplay>(WIDTH, HEIGHT), WIDTH, HEIGHT};
+    expected.SetBuffering(true);
+    DrawMain(expected, true);
+    DrawNumb(expected, LOW_COLORS);
     for (int i = 0; i < DOWN_TO_LOW; ++i) Click(DOWN_CLICK);
     const auto deadline = Clock::now() + SCREEN_TIMEOUT;
     while (Clock::now() < deadline) {
-      if (Shows(x_.Capture(id_, COUNT_BOX), expected.w.Canvas())) return;
+      if (Shows(program_->Capture(COUNT_BOX), expected.Canvas())) return;
       std::this_thread::sleep_for(LOOK_GAP);
     }
     Fail("the count box does not show 2");
   }
 
-  // Clicks EXIT; the peak resident memory of the whole life, in kB, once it ended with 1.
+  // The peak resident memory of the whole life so far, in kB (VmHWM); then clicks EXIT and
+  // expects status 1.
   long ExitAndPeakKiB() {
-    Click(EXIT_CLICK);
-    const auto deadline = Clock::now() + END_TIMEOUT;
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
-      if (Clock::now() >= deadline) Fail("the program did not end after EXIT");
-      std::this_thread::sleep_for(LOOK_GAP);
+    std::ifstream status("/proc/" + std::to_string(Pid()) + "/status");
+    std::string line;
+    long peak = -1;
+    while (std::getline(status, line)) {
+      if (line.rfind(PEAK_FIELD, 0) == 0) std::istringstream(line.substr(PEAK_FIELD.size())) >> peak;
     }
-    pid_ = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != EXIT_STATUS) Fail("EXIT gave another status");
-    return usage.ru_maxrss;
+    if (peak < 0) Fail("cannot read the peak memory of process " + std::to_string(Pid()));
+    Click(EXIT_CLICK);
+    if (program_->WaitForExit(END_TIMEOUT) != EXIT_STATUS) Fail("EXIT gave another status");
+    return peak;
   }
 
  private:
-  // The program's panels drawn on a headless window: the same code and fonts, so exact.
-  struct TestPicture {
-    window w{std::make_unique<HeadlessDisplay>(WIDTH, HEIGHT), WIDTH, HEIGHT};
-    TestPicture() { w.SetBuffering(true); }
-  };
+  static inline const std::string PEAK_FIELD = "VmHWM:";
 
-  static bool Shows(const RgbImage& image, const Picture& expected) {
-    if (image.width != COUNT_BOX.width || image.height != COUNT_BOX.height) return false;
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        const Rgb c = image.At(x, y);
-        if (MakePixel(c.red, c.green, c.blue) != expected.Get(COUNT_BOX.x + x, COUNT_BOX.y + y)) {
-          return false;
-        }
+  static bool Shows(const Picture& shown, const Picture& expected) {
+    if (shown.Width() != COUNT_BOX.w || shown.Height() != COUNT_BOX.h) return false;
+    for (int y = 0; y < shown.Height(); ++y) {
+      for (int x = 0; x < shown.Width(); ++x) {
+        if (shown.Get(x, y) != expected.Get(COUNT_BOX.x + x, COUNT_BOX.y + y)) return false;
       }
     }
     return true;
   }
 
-  xharness::XSession x_;
-  xharness::WindowId id_ = 0;
-  int pid_ = 0;
+  std::unique_ptr<Program> program_;
 };
 
 double Median(std::vector<double> values) {
@@ -226,7 +194,7 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   {
-    Program program(path);
+    Measured program(path);
     std::vector<double> high;
     for (int i = 0; i < FIGURES_PER_COUNT; ++i) high.push_back(program.Figure());
     program.CountDownToLow();
@@ -237,7 +205,7 @@ int main(int argc, char** argv) {
     program.ExitAndPeakKiB();
   }
 
-  Program program(path);
+  Measured program(path);
   const int server = XServerPid();
   std::this_thread::sleep_for(SETTLE_TIME);
   std::vector<double> both;

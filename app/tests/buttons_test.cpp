@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "headless_window.h"
 #include "panels.h"
-#include "test_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 std::string CodeName(int code) {
   switch (code) {
@@ -41,38 +44,60 @@ class ClickPointTest : public ::testing::TestWithParam<PointCase> {};
 TEST_P(ClickPointTest, LeftClickGivesTheRegionsCode) {
   const PointCase& c = GetParam();
   TestWindow t;
-  t.display->QueueRelease(LEFT_CLICK, c.x, c.y);
+  t.display.QueueRelease(LEFT_CLICK, c.x, c.y);
   const int code = ButtonClicked(t.w);
   EXPECT_EQ(code, c.expected) << "left click at (" << c.x << ", " << c.y << ") gave "
                               << CodeName(code) << ", expected " << CodeName(c.expected);
 }
 
-// Corners of each region, then the points just outside each of its four sides.
+// The controls as the user is told they are, with the code each must give.
+struct Control {
+  const char* name;
+  Region region;
+  int code;
+};
+constexpr Control CONTROLS[] = {
+    {"Go", GO_REGION, BTN_GO},         {"Exit", EXIT_REGION, BTN_EXIT},
+    {"Back", BACK_REGION, BTN_BACK},   {"Up", UP_REGION, BTN_UP},
+    {"Down", DOWN_REGION, BTN_DOWN},   {"ReDraw", REDRAW_REGION, BTN_REDRAW},
+};
+
+constexpr Point MiddleOf(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+// Corners of each region, then the points just outside each of its four sides; then points on
+// no region: "COLORS:", the count box, the formula strip, the figure, off the window.
+std::vector<PointCase> BoundaryCases() {
+  std::vector<PointCase> cases;
+  for (const Control& c : CONTROLS) {
+    const Region& r = c.region;
+    const Point middle = Middle(r);
+    cases.insert(cases.end(), {{r.left, r.top, c.code},
+                               {r.right, r.top, c.code},
+                               {r.left, r.bottom, c.code},
+                               {r.right, r.bottom, c.code},
+                               {r.left - 1, middle.y, BTN_NONE},
+                               {r.right + 1, middle.y, BTN_NONE},
+                               {middle.x, r.top - 1, BTN_NONE},
+                               {middle.x, r.bottom + 1, BTN_NONE}});
+  }
+  // The arrows' regions are their bounding boxes: the grey beside the tip still answers.
+  cases.push_back({UP_REGION.left + 2, UP_REGION.top + 1, BTN_UP});
+  cases.push_back({DOWN_REGION.right - 2, DOWN_REGION.bottom - 1, BTN_DOWN});
+  cases.push_back({Middle(UP_REGION).x, (UP_REGION.bottom + DOWN_REGION.top) / 2, BTN_NONE});
+  for (const Rect& nowhere : {COLORS_BOX, COUNT_BOX, FORMULA_BOX, FIGURE_AREA}) {
+    const Point p = MiddleOf(nowhere);
+    cases.push_back({p.x, p.y, BTN_NONE});
+  }
+  const std::vector<PointCase> offWindow = {{-1, -1, BTN_NONE},
+                                            {-5, GO_CLICK.y, BTN_NONE},
+                                            {5000, GO_CLICK.y, BTN_NONE},
+                                            {GO_CLICK.x, 5000, BTN_NONE}};
+  cases.insert(cases.end(), offWindow.begin(), offWindow.end());
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Regions, ClickPointTest,
-    ::testing::Values(
-        PointCase{10, 510, BTN_GO}, PointCase{60, 540, BTN_GO}, PointCase{10, 540, BTN_GO},
-        PointCase{60, 510, BTN_GO}, PointCase{9, 520, BTN_NONE}, PointCase{61, 520, BTN_NONE},
-        PointCase{35, 509, BTN_NONE}, PointCase{35, 541, BTN_NONE}, PointCase{900, 510, BTN_EXIT},
-        PointCase{900, 540, BTN_EXIT}, PointCase{993, 525, BTN_EXIT}, PointCase{993, 540, BTN_EXIT},
-        PointCase{899, 525, BTN_NONE}, PointCase{994, 525, BTN_NONE}, PointCase{950, 509, BTN_NONE},
-        PointCase{950, 541, BTN_NONE}, PointCase{400, 510, BTN_BACK}, PointCase{500, 540, BTN_BACK},
-        PointCase{400, 540, BTN_BACK}, PointCase{500, 510, BTN_BACK}, PointCase{399, 525, BTN_NONE},
-        PointCase{501, 525, BTN_NONE}, PointCase{450, 509, BTN_NONE}, PointCase{450, 541, BTN_NONE},
-        PointCase{260, 510, BTN_UP}, PointCase{300, 520, BTN_UP}, PointCase{280, 510, BTN_UP},
-        PointCase{280, 520, BTN_UP}, PointCase{262, 511, BTN_UP}, PointCase{259, 515, BTN_NONE},
-        PointCase{301, 515, BTN_NONE}, PointCase{280, 509, BTN_NONE}, PointCase{280, 521, BTN_NONE},
-        PointCase{280, 525, BTN_NONE}, PointCase{280, 529, BTN_NONE}, PointCase{260, 530, BTN_DOWN},
-        PointCase{300, 540, BTN_DOWN}, PointCase{280, 530, BTN_DOWN}, PointCase{280, 540, BTN_DOWN},
-        PointCase{259, 535, BTN_NONE}, PointCase{301, 535, BTN_NONE}, PointCase{280, 541, BTN_NONE},
-        PointCase{10, 600, BTN_REDRAW}, PointCase{360, 630, BTN_REDRAW},
-        PointCase{10, 630, BTN_REDRAW}, PointCase{360, 600, BTN_REDRAW},
-        PointCase{9, 615, BTN_NONE}, PointCase{361, 615, BTN_NONE}, PointCase{185, 599, BTN_NONE},
-        PointCase{185, 631, BTN_NONE},
-        // no regions: "COLORS:", the count box, the formula strip, the figure, off the window
-        PointCase{150, 525, BTN_NONE}, PointCase{240, 525, BTN_NONE}, PointCase{35, 560, BTN_NONE},
-        PointCase{500, 250, BTN_NONE}, PointCase{-1, -1, BTN_NONE}, PointCase{-5, 520, BTN_NONE},
-        PointCase{5000, 525, BTN_NONE}, PointCase{35, 5000, BTN_NONE}),
+    Regions, ClickPointTest, ::testing::ValuesIn(BoundaryCases()),
     [](const ::testing::TestParamInfo<PointCase>& p) {
       auto number = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
       return "At" + number(p.param.x) + "x" + number(p.param.y);
@@ -80,9 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // EXIT's right bound is the window's width less 10 at the time of the click.
 TEST(ButtonClickedTest, ExitFollowsTheWindowsWidth) {
-  TestWindow narrow(950, 700);
-  narrow.display->QueueRelease(LEFT_CLICK, 940, 525);
-  narrow.display->QueueRelease(LEFT_CLICK, 941, 525);
+  constexpr int NARROW = 950;
+  TestWindow narrow(NARROW, HEIGHT);
+  const int right = NARROW - (WIDTH - EXIT_REGION.right);
+  narrow.display.QueueRelease(LEFT_CLICK, right, EXIT_CLICK.y);
+  narrow.display.QueueRelease(LEFT_CLICK, right + 1, EXIT_CLICK.y);
   EXPECT_EQ(ButtonClicked(narrow.w), BTN_EXIT);
   EXPECT_EQ(ButtonClicked(narrow.w), BTN_NONE);
 }
@@ -96,27 +123,29 @@ TEST(ButtonClickedTest, EmptyQueueGivesNone) {
 // Each call takes exactly one click, in the order of release, whatever it turns out to be.
 TEST(ButtonClickedTest, EachCallTakesOneClickInOrder) {
   TestWindow t;
-  t.display->QueueRelease(RIGHT_CLICK, 35, 525);  // inside GO, but the right button
-  t.display->QueueRelease(LEFT_CLICK, 35, 525);
-  t.display->QueueRelease(LEFT_CLICK, 500, 250);  // no region
-  t.display->QueueRelease(LEFT_CLICK, 950, 525);
-  t.display->QueueRelease(LEFT_CLICK, 280, 515);
-  t.display->QueueRelease(LEFT_CLICK, 280, 515);  // a double click is two clicks
+  t.display.QueueRelease(RIGHT_CLICK, GO_CLICK.x, GO_CLICK.y);  // inside GO, but the right button
+  t.display.QueueRelease(LEFT_CLICK, GO_CLICK.x, GO_CLICK.y);
+  t.display.QueueRelease(LEFT_CLICK, 500, 250);  // the figure area: no region
+  t.display.QueueRelease(LEFT_CLICK, EXIT_CLICK.x, EXIT_CLICK.y);
+  t.display.QueueRelease(LEFT_CLICK, UP_CLICK.x, UP_CLICK.y);
+  t.display.QueueRelease(LEFT_CLICK, UP_CLICK.x, UP_CLICK.y);  // a double click is two clicks
   for (const int expected : {BTN_NONE, BTN_GO, BTN_NONE, BTN_EXIT, BTN_UP, BTN_UP, BTN_NONE}) {
     EXPECT_EQ(ButtonClicked(t.w), expected) << "expected " << CodeName(expected);
   }
 }
 
 // A drawn control and its region: the extent of the control's outline colour in the picture,
-// searched for in a window around it, must lie in the region, and the region must end within
-// one pixel of it on every side (inclusive bounds over a half-open box).
+// searched for in a margin round the region, must lie in the region, and the region must end
+// within one pixel of it on every side (inclusive bounds over a half-open box).
 struct DrawnControl {
   const char* name;
   bool runPanel;  // drawn by DrawFunc, else by DrawMain(w, false)
-  int searchX1, searchY1, searchX2, searchY2;
+  Region region;
   color outline;
   int code;
 };
+
+constexpr int SEARCH_MARGIN = 5;  // less than the gap between the two arrows
 
 void PrintTo(const DrawnControl& c, std::ostream* out) { *out << c.name; }
 
@@ -131,9 +160,13 @@ TEST_P(RegionOverBoxTest, PaintedBoxLiesInItsRegion) {
   } else {
     DrawMain(t.w, false);
   }
-  int left = c.searchX2, right = -1, top = c.searchY2, bottom = -1;
-  for (int y = c.searchY1; y < c.searchY2; ++y) {
-    for (int x = c.searchX1; x < c.searchX2; ++x) {
+  const int searchX1 = c.region.left - SEARCH_MARGIN;
+  const int searchY1 = c.region.top - SEARCH_MARGIN;
+  const int searchX2 = c.region.right + SEARCH_MARGIN;
+  const int searchY2 = c.region.bottom + SEARCH_MARGIN;
+  int left = searchX2, right = -1, top = searchY2, bottom = -1;
+  for (int y = searchY1; y < searchY2; ++y) {
+    for (int x = searchX1; x < searchX2; ++x) {
       if (ColorAt(t.Canvas(), x, y) != c.outline) continue;
       left = std::min(left, x);
       right = std::max(right, x);
@@ -149,7 +182,7 @@ TEST_P(RegionOverBoxTest, PaintedBoxLiesInItsRegion) {
       {right, bottom, c.code},     {midX, midY, c.code},      {left - 1, midY, BTN_NONE},
       {right + 2, midY, BTN_NONE}, {midX, top - 1, BTN_NONE}, {midX, bottom + 2, BTN_NONE},
   };
-  for (const PointCase& p : points) t.display->QueueRelease(LEFT_CLICK, p.x, p.y);
+  for (const PointCase& p : points) t.display.QueueRelease(LEFT_CLICK, p.x, p.y);
   for (const PointCase& p : points) {
     EXPECT_EQ(ButtonClicked(t.w), p.expected)
         << c.name << " drawn over x " << left << ".." << right << ", y " << top << ".." << bottom
@@ -159,12 +192,12 @@ TEST_P(RegionOverBoxTest, PaintedBoxLiesInItsRegion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, RegionOverBoxTest,
-    ::testing::Values(DrawnControl{"Go", false, 5, 505, 65, 545, WHITE, BTN_GO},
-                      DrawnControl{"Exit", false, 895, 505, 1003, 545, WHITE, BTN_EXIT},
-                      DrawnControl{"Back", true, 395, 505, 505, 545, ORANGE, BTN_BACK},
-                      DrawnControl{"Up", false, 255, 505, 305, 525, BLUE, BTN_UP},
-                      DrawnControl{"Down", false, 255, 526, 305, 545, BLUE, BTN_DOWN},
-                      DrawnControl{"ReDraw", false, 5, 595, 365, 635, WHITE, BTN_REDRAW}),
+    ::testing::Values(DrawnControl{"Go", false, GO_REGION, WHITE, BTN_GO},
+                      DrawnControl{"Exit", false, EXIT_REGION, WHITE, BTN_EXIT},
+                      DrawnControl{"Back", true, BACK_REGION, ORANGE, BTN_BACK},
+                      DrawnControl{"Up", false, UP_REGION, BLUE, BTN_UP},
+                      DrawnControl{"Down", false, DOWN_REGION, BLUE, BTN_DOWN},
+                      DrawnControl{"ReDraw", false, REDRAW_REGION, WHITE, BTN_REDRAW}),
     [](const ::testing::TestParamInfo<DrawnControl>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "event_loop.h"
 #include "random.h"
 #include "reference_figure.h"
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 constexpr int CLICKS = 10000;           // clicks made in all
 constexpr unsigned FLOOD_SEED = 90210;  // of the clicks: the same flood every time
@@ -27,22 +29,18 @@ constexpr unsigned RUNS_SEED = 4711;    // of the program's generator during the
 constexpr unsigned LAST_SEED = 271828;  // of the figure drawn after it
 constexpr int GENERATIONS = 500;        // rows of a whole figure
 constexpr int ROW_DRAWS = 1003;         // draws for a first row
-constexpr int MIN_COLORS = 2;
-constexpr int MAX_COLORS = 8;
-constexpr int START_COLORS = 8;
+constexpr int START_COLORS = MAX_COLORS;
 constexpr int NO_FORMULA_COLORS = 1;  // formulaColors before the first GO
 
-// Where the user is told the controls are: inclusive bounds.
-struct Region {
+// Where the user is told the controls are (EXIT aside: the flood never clicks there).
+struct Control {
   int code;
-  int left, right, top, bottom;
-  bool Holds(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+  Region region;
 };
-constexpr Region CONTROLS[] = {
-    {BTN_GO, 10, 60, 510, 540},     {BTN_BACK, 400, 500, 510, 540},  {BTN_UP, 260, 300, 510, 520},
-    {BTN_DOWN, 260, 300, 530, 540}, {BTN_REDRAW, 10, 360, 600, 630},
+constexpr Control CONTROLS[] = {
+    {BTN_GO, GO_REGION},     {BTN_BACK, BACK_REGION},     {BTN_UP, UP_REGION},
+    {BTN_DOWN, DOWN_REGION}, {BTN_REDRAW, REDRAW_REGION},
 };
-constexpr Region EXIT_REGION{BTN_EXIT, 900, 993, 510, 540};  // the flood never clicks here
 
 // How the clicks are drawn.
 constexpr double AIMED_SHARE = 0.6;     // at a control; the rest anywhere
@@ -58,19 +56,13 @@ constexpr int MAX_RUN_BATCHES = 3;     // batches queued while one figure is dra
 constexpr int MAX_RUN_BATCH = 20;      // clicks in one of them
 constexpr int LATEST_RUN_BATCH = 520;  // generation after which a batch comes (some too late)
 
-struct Click {
-  clicktype type;
-  int x;
-  int y;
-};
-
 // Batches of clicks made while a figure is drawn, by the generation after whose row they come.
 using RunBatches = std::map<int, std::vector<Click>>;
 
 int CodeOf(const Click& c) {
   if (c.type != LEFT_CLICK) return BTN_NONE;
-  for (const Region& r : CONTROLS) {
-    if (r.Holds(c.x, c.y)) return r.code;
+  for (const Control& control : CONTROLS) {
+    if (control.region.Holds(c.x, c.y)) return control.code;
   }
   return BTN_NONE;
 }
@@ -164,7 +156,7 @@ class ClickFloodTest : public ::testing::Test {
       const double kind = share(random);
       if (kind < AIMED_SHARE) {
         std::uniform_int_distribution<std::size_t> which(0, std::size(CONTROLS) - 1);
-        const Region& r = CONTROLS[which(random)];
+        const Region& r = CONTROLS[which(random)].region;
         c.x = std::uniform_int_distribution<int>(r.left, r.right)(random);
         c.y = std::uniform_int_distribution<int>(r.top, r.bottom)(random);
       } else if (kind < AIMED_SHARE + EXTREME_SHARE) {
@@ -188,7 +180,7 @@ class ClickFloodTest : public ::testing::Test {
   }
 
   void Queue(const std::vector<Click>& batch) {
-    for (const Click& c : batch) t.display->QueueRelease(c.type, c.x, c.y);
+    for (const Click& c : batch) t.display.QueueRelease(c.type, c.x, c.y);
     made += static_cast<int>(batch.size());
   }
 
@@ -222,16 +214,16 @@ TEST_F(ClickFloodTest, EveryClickIsTakenOnceInOrderAndTheNextFigureIsExact) {
     }
     const int expectedShows = model.Pass(batches);
 
-    const int before = t.display->Shows();
-    t.display->OnShow([&](int shows) {
+    const int before = t.display.Shows();
+    t.display.OnShow([&](int shows) {
       const auto batch = batches.find(shows - before - 1);
       if (batch != batches.end()) Queue(batch->second);
     });
     Pass();
-    t.display->OnShow(nullptr);
+    t.display.OnShow(nullptr);
     ++passes;
 
-    ASSERT_EQ(t.display->Shows() - before, expectedShows) << "pass " << passes;
+    ASSERT_EQ(t.display.Shows() - before, expectedShows) << "pass " << passes;
     ASSERT_EQ(colorCount, model.colorCount) << "pass " << passes;
     ASSERT_EQ(formulaColors, model.formulaColors) << "pass " << passes;
     ASSERT_EQ(ToVector(formula), model.formula) << "pass " << passes;
@@ -249,7 +241,7 @@ TEST_F(ClickFloodTest, EveryClickIsTakenOnceInOrderAndTheNextFigureIsExact) {
   SeedRandom(LAST_SEED);
   ActOnButton(t.w, BTN_GO, colorCount, formula, formulaColors);
   const ReferenceFigure expected = ComputeReferenceFigure(LAST_SEED, colorCount, nullptr);
-  EXPECT_TRUE(FigureIs(t.display->Shown(), expected));
+  EXPECT_TRUE(FigureIs(t.display.Shown(), expected));
   EXPECT_EQ(ToVector(formula), expected.formula);
 }
 

@@ -13,12 +13,13 @@
 #include "panels.h"
 #include "random.h"
 #include "reference_figure.h"
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
 
-constexpr int W = TestWindow::WIDTH;
-constexpr int H = TestWindow::HEIGHT;
+using namespace kaptest;
+
+constexpr Rect WHOLE{0, 0, WIDTH, HEIGHT};
 
 class EventLoopTest : public ::testing::Test {
  protected:
@@ -30,7 +31,7 @@ class EventLoopTest : public ::testing::Test {
   void MarkFigureAndCountBox() {
     t.w.SetPen(ORANGE, 1);
     t.w.DrawPixel(5, 5);
-    t.w.DrawPixel(240, 535);
+    t.w.DrawPixel(COUNT_BOX.x + COUNT_BOX.w / 2, COUNT_BOX.y + COUNT_BOX.h / 2);
   }
 
   // The control panel after a figure: ReDraw button, count box and formula strip.
@@ -40,7 +41,7 @@ class EventLoopTest : public ::testing::Test {
     DrawMain(expected.w, false);
     DrawNumb(expected.w, colorCount);
     DrawFormula(expected.w, formula);
-    return SameArea(t.Canvas(), expected.Canvas(), 0, 500, W, H);
+    return SameArea(t.Canvas(), expected.Canvas(), PANEL_AREA);
   }
 
   TestWindow t;
@@ -51,15 +52,15 @@ class EventLoopTest : public ::testing::Test {
 
 TEST(StartUpTest, TitlesBuffersSeedsDropsEarlierClicksAndDrawsTheControlPanel) {
   TestWindow t;
-  t.display->QueueRelease(LEFT_CLICK, 35, 525);
-  t.display->QueueRelease(LEFT_CLICK, 950, 525);
+  t.display.QueueRelease(LEFT_CLICK, GO_CLICK.x, GO_CLICK.y);
+  t.display.QueueRelease(LEFT_CLICK, EXIT_CLICK.x, EXIT_CLICK.y);
   t.w.UpdateBuffer();  // takes the first click into the window's own queue
   SeedRandom(12345);
   const std::time_t before = std::time(nullptr);
   StartUp(t.w, 8);
   const std::time_t after = std::time(nullptr);
 
-  EXPECT_EQ(t.display->Title(), "Kaprenia :::: by :::: Orvelt");
+  EXPECT_EQ(t.display.Title(), TITLE);
   EXPECT_NE(&t.w.Canvas(), &t.w.Screen()) << "buffering is on";
   const int draw = NextRandom();
   EXPECT_TRUE(draw == ReferenceGenerator(static_cast<unsigned>(before)).Next() ||
@@ -72,20 +73,20 @@ TEST(StartUpTest, TitlesBuffersSeedsDropsEarlierClicksAndDrawsTheControlPanel) {
   expected.w.SetBuffering(true);
   DrawMain(expected.w, true);
   DrawNumb(expected.w, 8);
-  EXPECT_TRUE(SameArea(t.Canvas(), expected.Canvas(), 0, 0, W, H));
+  EXPECT_TRUE(SameArea(t.Canvas(), expected.Canvas(), WHOLE));
 }
 
 // The start-up picture reaches the screen at the end of the first pass, and each pass takes
 // one click.
 TEST_F(EventLoopTest, EachPassActsOnOneClickAndShowsThePicture) {
-  EXPECT_FALSE(SameArea(t.display->Shown(), t.Canvas(), 0, 500, W, H)) << "shown before a pass";
+  EXPECT_FALSE(SameArea(t.display.Shown(), t.Canvas(), PANEL_AREA)) << "shown before a pass";
   colorCount = 6;
-  t.display->QueueRelease(LEFT_CLICK, 280, 515);
-  t.display->QueueRelease(LEFT_CLICK, 280, 515);
+  t.display.QueueRelease(LEFT_CLICK, UP_CLICK.x, UP_CLICK.y);
+  t.display.QueueRelease(LEFT_CLICK, UP_CLICK.x, UP_CLICK.y);
   for (const int expected : {7, 8, 8}) {
     RunPass(t.w, colorCount, formula, formulaColors);
     EXPECT_EQ(colorCount, expected);
-    EXPECT_TRUE(SameArea(t.display->Shown(), t.Canvas(), 0, 0, W, H)) << "count " << expected;
+    EXPECT_TRUE(SameArea(t.display.Shown(), t.Canvas(), WHOLE)) << "count " << expected;
   }
 }
 
@@ -94,7 +95,7 @@ TEST_F(EventLoopTest, RedrawBeforeAnyGoIsIgnored) {
   const Picture before = t.Canvas();
   SeedRandom(7);
   Act(BTN_REDRAW);
-  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H));
+  EXPECT_TRUE(SameArea(t.Canvas(), before, WHOLE));
   EXPECT_EQ(formula.length(), 0);
   EXPECT_EQ(formulaColors, 1);
   EXPECT_EQ(NextRandom(), ReferenceGenerator(7).Next()) << "no figure drew a number";
@@ -115,7 +116,7 @@ TEST_F(EventLoopTest, RedrawOnlyWhileTheCountIsTheFormulas) {
   MarkFigureAndCountBox();
   const Picture before = t.Canvas();
   Act(BTN_REDRAW);
-  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H)) << "REDRAW at another count";
+  EXPECT_TRUE(SameArea(t.Canvas(), before, WHOLE)) << "REDRAW at another count";
 
   Act(BTN_DOWN);
   ASSERT_EQ(colorCount, 5);
@@ -139,7 +140,7 @@ TEST_F(EventLoopTest, CountStaysWithinTwoAndEight) {
   Picture before = t.Canvas();
   Act(BTN_UP);
   EXPECT_EQ(colorCount, 8);
-  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H)) << "UP at 8 draws nothing";
+  EXPECT_TRUE(SameArea(t.Canvas(), before, WHOLE)) << "UP at 8 draws nothing";
 
   for (int i = 0; i < 6; ++i) Act(BTN_DOWN);
   EXPECT_EQ(colorCount, 2);
@@ -147,13 +148,13 @@ TEST_F(EventLoopTest, CountStaysWithinTwoAndEight) {
   two.w.SetBuffering(true);
   DrawMain(two.w, true);
   DrawNumb(two.w, 2);
-  EXPECT_TRUE(SameArea(t.Canvas(), two.Canvas(), 230, 510, 250, 540)) << "the box shows 2";
+  EXPECT_TRUE(SameArea(t.Canvas(), two.Canvas(), COUNT_BOX)) << "the box shows 2";
 
   MarkFigureAndCountBox();
   before = t.Canvas();
   Act(BTN_DOWN);
   EXPECT_EQ(colorCount, 2);
-  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H)) << "DOWN at 2 draws nothing";
+  EXPECT_TRUE(SameArea(t.Canvas(), before, WHOLE)) << "DOWN at 2 draws nothing";
 
   for (int i = 0; i < 7; ++i) Act(BTN_UP);
   EXPECT_EQ(colorCount, 8);
@@ -165,7 +166,7 @@ TEST_F(EventLoopTest, BackAndNoButtonWhileIdleDoNothing) {
   SeedRandom(8);
   Act(BTN_BACK);
   Act(BTN_NONE);
-  EXPECT_TRUE(SameArea(t.Canvas(), before, 0, 0, W, H));
+  EXPECT_TRUE(SameArea(t.Canvas(), before, WHOLE));
   EXPECT_EQ(colorCount, 8);
   EXPECT_EQ(formula.length(), 0);
   EXPECT_EQ(formulaColors, 1);
@@ -174,13 +175,14 @@ TEST_F(EventLoopTest, BackAndNoButtonWhileIdleDoNothing) {
 
 TEST_F(EventLoopTest, FigureStoppedByBackIsStillAdopted) {
   colorCount = 4;
-  const int start = t.display->Shows();
-  t.display->OnShow([&](int shows) {
-    if (shows == start + 4) t.display->QueueRelease(LEFT_CLICK, 450, 525);  // after generation 3
+  const int start = t.display.Shows();
+  t.display.OnShow([&](int shows) {
+    // after generation 3
+    if (shows == start + 4) t.display.QueueRelease(LEFT_CLICK, BACK_CLICK.x, BACK_CLICK.y);
   });
   SeedRandom(31);
   Act(BTN_GO);
-  t.display->OnShow(nullptr);
+  t.display.OnShow(nullptr);
   const ReferenceFigure stopped = ComputeReferenceFigure(31, 4, nullptr, 3);
   EXPECT_TRUE(FigureIs(t.Canvas(), stopped));
   ASSERT_EQ(ToVector(formula), stopped.formula);
@@ -212,10 +214,10 @@ TEST(EventLoopDeathTest, ExitEndsWithStatusOneAndNoFurtherUpdate) {
         checkedvector<int> formula;
         int formulaColors = 1;
         StartUp(t.w, colorCount);  // leaves a picture that an update would show
-        t.display->OnShow([](int) { std::_Exit(2); });
+        t.display.OnShow([](int) { std::_Exit(2); });
         exitingWindow = &t.w;
         std::atexit(RequireBufferingOff);
-        t.display->QueueRelease(LEFT_CLICK, 950, 525);
+        t.display.QueueRelease(LEFT_CLICK, EXIT_CLICK.x, EXIT_CLICK.y);
         RunPass(t.w, colorCount, formula, formulaColors);
         std::_Exit(4);
       },

@@ -1,52 +1,47 @@
-// The real program under faults, in real X servers: a flood of 10,000 real clicks after which GO
-// still draws a whole figure; the X server killed under it, idle and during a figure, after which
-// it ends with one line on standard error; a server that shares no memory with it; and no font
-// at all, with which it prints one "Fatal Error: " line and still draws every box, arrow and
-// figure (the figure exact to the reference, from the seed that start-up takes from the clock).
-// The flood and the font tests use the X server of $DISPLAY (run under xvfb-run -a -s "-screen 0
-// 1280x1024x24"); the lost-display and shared-memory tests start an Xvfb of their own.
+// The real program under faults: a flood of 10,000 real clicks after which GO still draws a
+// whole figure; the X server killed under it, idle and during a figure, after which it ends with
+// one line on standard error; a server that shares no memory with it; and no font at all, with
+// which it prints one "Fatal Error: " line and still draws every box, arrow and figure (the
+// figure exact to the reference, from the seed that start-up takes from the clock). The program
+// is run through the testing library. The flood runs wherever the program does; the X server
+// cases need a target that runs in an X server, the font case the Linux binary (fontconfig).
+// Run under xvfb-run -a -s "-screen 0 1280x1024x24"; the X server cases start an Xvfb of their
+// own.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+#include "figure_reading.h"
+#include "headless_window.h"
 #include "panels.h"
+#include "program.h"
+#include "program_view.h"
 #include "reference_figure.h"
-#include "test_window.h"
 #include "window.h"
-#include "x_harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using xharness::Button;
-using xharness::Rgb;
-using xharness::RgbImage;
+using namespace kaptest;
 
-constexpr const char* PROGRAM = KAPRENIA_PROGRAM;  // the binary under test, given by CMake
-constexpr const char* TITLE = "Kaprenia :::: by :::: Orvelt";
-constexpr int WIDTH = 1003;
-constexpr int HEIGHT = 700;
 constexpr int SCREEN_WIDTH = 1280;  // of the X server: room for clicks beside the window
 constexpr int SCREEN_HEIGHT = 1024;
-constexpr int FIGURE_ROWS = 500;
-constexpr int EXIT_STATUS = 1;
+constexpr const char* LINUX_TARGET = "linux:";
 
-constexpr std::chrono::seconds CONNECT_TIMEOUT{10};  // the shared server resets between clients
-constexpr std::chrono::seconds FIND_TIMEOUT{20};     // for the window to appear
+constexpr std::chrono::seconds CONNECT_TIMEOUT{10};  // for a private X server to take clients
+constexpr std::chrono::seconds WINDOW_TIMEOUT{20};   // for the window to appear
 constexpr std::chrono::seconds SCREEN_TIMEOUT{60};   // for a picture, a whole figure included
 constexpr std::chrono::seconds DRAIN_TIMEOUT{300};   // for the flood to be worked off
 constexpr std::chrono::seconds ATTEMPT_TIMEOUT{20};  // for one GO after it, sanitizers included
@@ -54,80 +49,16 @@ constexpr std::chrono::seconds END_TIMEOUT{20};      // for the process to end
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while waiting
 constexpr std::chrono::milliseconds LOOK_AGAIN_SLOWLY{200};  // while the program is busy
 
-const char* const NO_DISPLAY_ADVICE =
-    "DISPLAY is not set: these tests start the real program in an X server; run them under "
-    "xvfb-run -a -s \"-screen 0 1280x1024x24\"";
+bool IsWholeWindow(const Picture& image) { return image.Bounds() == Rect{0, 0, WIDTH, HEIGHT}; }
 
-// The kit's colours as the harness reads pixels back.
-constexpr Rgb AsRgb(const color& c) { return {c.ucRed, c.ucGreen, c.ucBlue}; }
-
-// x1..x2-1 by y1..y2-1.
-struct Area {
-  int x1, y1, x2, y2;
-};
-
-struct Point {
-  int x, y;
-};
-
-// Pixels that tell the panels apart: just inside the outline of a box.
-constexpr Point GO_INSIDE{11, 511};      // green on the control panel only
-constexpr Point REDRAW_INSIDE{11, 601};  // green once a figure has been drawn
-constexpr Point BACK_INSIDE{401, 511};   // yellow on the run panel only
-
-constexpr Point GO_CLICK{35, 525};
-constexpr Point EXIT_CLICK{946, 525};
-constexpr Point DOWN_CLICK{280, 535};
-constexpr Area COUNT_BOX{230, 510, 250, 540};
-
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
+bool PixelIs(const Picture& image, Point p, const color& colour) {
+  return image.Contains(p.x, p.y) && ColorAt(image, p.x, p.y) == colour;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+bool ControlPanelShown(const Picture& image) { return PixelIs(image, GO_INSIDE, GREEN); }
 
-bool IsWholeWindow(const RgbImage& image) { return image.width == WIDTH && image.height == HEIGHT; }
-
-bool PixelIs(const RgbImage& image, Point p, Rgb colour) {
-  return image.width > p.x && image.height > p.y && image.At(p.x, p.y) == colour;
-}
-
-bool ControlPanelShown(const RgbImage& image) { return PixelIs(image, GO_INSIDE, AsRgb(GREEN)); }
-
-bool FigureDone(const RgbImage& image) {
-  return ControlPanelShown(image) && PixelIs(image, REDRAW_INSIDE, AsRgb(GREEN));
-}
-
-// Every pixel of `area` is `colour`.
-::testing::AssertionResult AllOf(const RgbImage& image, const Area& area, Rgb colour) {
-  for (int y = area.y1; y < area.y2; ++y) {
-    for (int x = area.x1; x < area.x2; ++x) {
-      const Rgb c = image.At(x, y);
-      if (c == colour) continue;
-      return ::testing::AssertionFailure()
-             << "(" << x << ", " << y << ") is " << int{c.red} << "," << int{c.green} << ","
-             << int{c.blue} << " in x " << area.x1 << ".." << area.x2 - 1 << ", y " << area.y1
-             << ".." << area.y2 - 1;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-Picture ToPicture(const RgbImage& image) {
-  Picture picture(image.width, image.height, 0);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb c = image.At(x, y);
-      picture.Set(x, y, MakePixel(c.red, c.green, c.blue));
-    }
-  }
-  return picture;
+bool FigureDone(const Picture& image) {
+  return ControlPanelShown(image) && PixelIs(image, REDRAW_INSIDE, GREEN);
 }
 
 // The count box as the program draws it for `count`, on the headless window (same fonts).
@@ -139,135 +70,30 @@ Picture CountBox(int count) {
   return t.Canvas();
 }
 
-// A whole figure of two colours: every plotted pixel black or white, the two columns beyond it
-// white, and each pixel from row 1 on the same function of the three above it (the outermost
-// columns aside: their outer neighbours are never plotted).
-::testing::AssertionResult WholeTwoColourFigure(const RgbImage& image) {
-  constexpr int PLOTTED = 1001;
-  std::vector<int> cells(static_cast<std::size_t>(PLOTTED) * FIGURE_ROWS);
-  for (int y = 0; y < FIGURE_ROWS; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
-      const Rgb c = image.At(x, y);
-      if (x >= PLOTTED) {
-        if (!(c == AsRgb(WHITE))) return ::testing::AssertionFailure() << "unplotted column " << x;
-      } else if (c == AsRgb(BLACK) || c == AsRgb(WHITE)) {
-        cells[static_cast<std::size_t>(y) * PLOTTED + x] = c == AsRgb(WHITE) ? 1 : 0;
-      } else {
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is not black or white";
-      }
-    }
-  }
-  int rule[4] = {-1, -1, -1, -1};  // the new cell by the sum of the three above
-  for (int y = 1; y < FIGURE_ROWS; ++y) {
-    const int* above = &cells[static_cast<std::size_t>(y - 1) * PLOTTED];
-    for (int x = 1; x + 1 < PLOTTED; ++x) {
-      const int cell = cells[static_cast<std::size_t>(y) * PLOTTED + x];
-      int& entry = rule[above[x - 1] + above[x] + above[x + 1]];
-      if (entry < 0) entry = cell;
-      if (entry != cell) {
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") breaks the rule";
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
+// Starts the program and waits for its window with the control panel up.
+std::unique_ptr<Program> OpenProgram(const Launch& launch, std::string& why) {
+  std::unique_ptr<Program> program = StartProgram(launch);
+  if (!program->WaitForWindow(WINDOW_TIMEOUT, why)) return program;
+  const auto shown = program->WaitForPicture(
+      [](const Picture& image) { return IsWholeWindow(image) && ControlPanelShown(image); },
+      SCREEN_TIMEOUT);
+  if (!shown) why = "no control panel";
+  return program;
 }
 
-// The path of a program found on PATH, or "" when there is none.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = folder + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
+std::string Printed(Program& program) {
+  return "standard output \"" + program.Stdout() + "\", standard error \"" + program.Stderr() +
+         "\"";
 }
 
-// The real program in the X server `display`, its output kept in files. Ended in TearDown: by
-// EXIT when a test left it running, killed when a test failed.
-class Program {
- public:
-  Program(const std::string& display, std::vector<std::string> setEnv = {}) : display_(display) {
-    stem_ = ::testing::TempDir() + "kaprenia-faults-" + std::to_string(getpid()) + "-" +
-            std::to_string(++started_);
-    options_.stdoutPath = stem_ + ".out";
-    options_.stderrPath = stem_ + ".err";
-    options_.setEnv = std::move(setEnv);
-    if (!display.empty()) options_.setEnv.push_back("DISPLAY=" + display);
-    pid_ = xharness::StartChild({PROGRAM}, options_);
+// One pixel, looked at until it has `colour`.
+bool WaitForPixel(Program& program, Point p, const color& colour) {
+  const auto deadline = std::chrono::steady_clock::now() + SCREEN_TIMEOUT;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PixelIs(program.Capture({p.x, p.y, 1, 1}), {0, 0}, colour)) return true;
   }
-  ~Program() {
-    if (pid_ > 0) xharness::WaitForChild(pid_, 0ms);  // kills it if it is still running
-    std::remove(options_.stdoutPath.c_str());
-    std::remove(options_.stderrPath.c_str());
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-
-  // Connects to the program's X server and finds its window with the control panel up.
-  ::testing::AssertionResult Open() {
-    const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
-    do {
-      x_ = std::make_unique<xharness::XSession>(display_);
-      if (x_->Ok()) break;
-      std::this_thread::sleep_for(LOOK_AGAIN);
-    } while (std::chrono::steady_clock::now() < deadline);
-    if (!x_->Ok()) return ::testing::AssertionFailure() << x_->Error();
-    id_ = x_->FindWindow(TITLE, FIND_TIMEOUT);
-    if (id_ == 0) return ::testing::AssertionFailure() << "no window; " << Printed();
-    if (!WaitFor(ControlPanelShown)) return ::testing::AssertionFailure() << "no control panel";
-    return ::testing::AssertionSuccess();
-  }
-
-  // Drops the connection to the X server, which must be done before that server ends.
-  void Disconnect() { x_.reset(); }
-
-  void Click(Point p, Button button = Button::LEFT) const { x_->Click(id_, button, p.x, p.y); }
-  const xharness::XSession& X() const { return *x_; }
-  xharness::WindowId Window() const { return id_; }
-
-  // The whole window, captured until `wanted` holds, or nothing when the time is up.
-  std::optional<RgbImage> WaitFor(bool (*wanted)(const RgbImage&)) const {
-    return x_->WaitForPicture(
-        id_, [&](const RgbImage& image) { return IsWholeWindow(image) && wanted(image); },
-        SCREEN_TIMEOUT);
-  }
-
-  // One pixel, looked at until it has `colour`.
-  bool WaitForPixel(Point p, Rgb colour) const {
-    const auto deadline = std::chrono::steady_clock::now() + SCREEN_TIMEOUT;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const RgbImage pixel = x_->Capture(id_, {p.x, p.y, 1, 1});
-      if (pixel.width == 1 && pixel.At(0, 0) == colour) return true;
-    }
-    return false;
-  }
-
-  // The exit status (xharness::CHILD_TIMED_OUT when it did not end in time).
-  int EndStatus(std::chrono::seconds timeout = END_TIMEOUT) {
-    const int status = xharness::WaitForChild(pid_, timeout);
-    pid_ = 0;
-    return status;
-  }
-
-  std::string Stdout() const { return ReadFile(options_.stdoutPath); }
-  std::string Stderr() const { return ReadFile(options_.stderrPath); }
-  std::string Printed() const {
-    return "standard output \"" + Stdout() + "\", standard error \"" + Stderr() + "\"";
-  }
-
- private:
-  static inline int started_ = 0;
-  std::string display_;
-  std::string stem_;
-  xharness::ChildOptions options_;
-  int pid_ = 0;
-  std::unique_ptr<xharness::XSession> x_;
-  xharness::WindowId id_ = 0;
-};
+  return false;
+}
 
 // ---- The flood ------------------------------------------------------------------------------
 
@@ -281,18 +107,10 @@ constexpr double ARROW_SHARE = 0.08;  // up and down together
 constexpr double REDRAW_SHARE = 0.02;
 constexpr double DRAG_SHARE = 0.05;  // pressed on the window, released off it
 constexpr double LEFT_SHARE = 0.8;   // the rest with the right button
-constexpr int DOWN_TO_TWO = 6;       // DOWN clicks that bring any count to 2
+constexpr int DOWN_TO_TWO = MAX_COLORS - MIN_COLORS;  // DOWN clicks that bring any count to 2
 
-// The click regions of the controls, bounds included.
-struct Region {
-  int left, right, top, bottom;
-  bool Holds(Point p) const { return left <= p.x && p.x <= right && top <= p.y && p.y <= bottom; }
-};
-constexpr Region GO_REGION{10, 60, 510, 540};
-constexpr Region BACK_REGION{400, 500, 510, 540};
-constexpr Region ARROWS_REGION{260, 300, 510, 540};  // both arrows and the gap between them
-constexpr Region REDRAW_REGION{10, 360, 600, 630};
-constexpr Region EXIT_REGION{900, 993, 510, 540};  // never clicked: it would end the program
+// Both arrows and the gap between them.
+constexpr Region ARROWS_REGION{UP_REGION.left, UP_REGION.right, UP_REGION.top, DOWN_REGION.bottom};
 constexpr Region WINDOW_REGION{0, WIDTH - 1, 0, HEIGHT - 1};
 constexpr Region SCREEN_REGION{0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
 constexpr Region RIGHT_OF_WINDOW{WIDTH, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
@@ -302,7 +120,8 @@ Point PointIn(std::mt19937& random, const Region& r) {
           std::uniform_int_distribution<int>(r.top, r.bottom)(random)};
 }
 
-// A point of the kind asked for, on a control or anywhere in `anywhere`, never on EXIT.
+// A point of the kind asked for, on a control or anywhere in `anywhere`, never on EXIT (which
+// would end the program).
 Point FloodPoint(std::mt19937& random, double kind, const Region& anywhere) {
   for (const auto& [share, region] : {std::pair{GO_SHARE, GO_REGION},
                                       {BACK_SHARE, BACK_REGION},
@@ -313,15 +132,14 @@ Point FloodPoint(std::mt19937& random, double kind, const Region& anywhere) {
   }
   for (;;) {
     const Point p = PointIn(random, anywhere);
-    if (!EXIT_REGION.Holds(p)) return p;
+    if (!EXIT_REGION.Holds(p.x, p.y)) return p;
   }
 }
 
 TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
-  ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
-  Program program("");
-  ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.Open());
+  std::string why;
+  const std::unique_ptr<Program> program = OpenProgram({}, why);
+  ASSERT_EQ(why, "");
 
   std::mt19937 random(FLOOD_SEED);
   std::uniform_real_distribution<double> share(0.0, 1.0);
@@ -330,52 +148,53 @@ TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
     if (share(random) < DRAG_SHARE) {
       const Point from = FloodPoint(random, share(random), WINDOW_REGION);
       const Point to = PointIn(random, RIGHT_OF_WINDOW);
-      program.X().Drag(program.Window(), button, from.x, from.y, to.x, to.y);
+      program->Drag(button, from.x, from.y, to.x, to.y);
     } else {
-      program.Click(FloodPoint(random, share(random), SCREEN_REGION), button);
+      const Point p = FloodPoint(random, share(random), SCREEN_REGION);
+      program->Click(button, p.x, p.y);
     }
   }
   // A figure stops taking clicks only when it is done, so one still drawn when the flood ends
   // may drop ours: the count is brought down to 2 and GO clicked until a whole two-colour
   // figure under the count 2 shows. Small captures first: whole ones slow the program down.
-  const Picture two = CountBox(2);
-  auto countIsTwo = [&](const RgbImage& image, int left, int top) {
-    for (int y = COUNT_BOX.y1; y < COUNT_BOX.y2; ++y) {
-      for (int x = COUNT_BOX.x1; x < COUNT_BOX.x2; ++x) {
-        const Rgb c = image.At(x - left, y - top);
-        if (MakePixel(c.red, c.green, c.blue) != two.Get(x, y)) return false;
+  const Picture two = CountBox(MIN_COLORS);
+  const bool exact = program->ExactGlyphs();
+  auto countIsTwo = [&](const Picture& image, int left, int top) {
+    if (!exact) return true;  // the figure's two colours tell instead
+    for (int y = COUNT_BOX.y; y < COUNT_BOX.Bottom(); ++y) {
+      for (int x = COUNT_BOX.x; x < COUNT_BOX.Right(); ++x) {
+        if (image.Get(x - left, y - top) != two.Get(x, y)) return false;
       }
     }
     return true;
   };
   // From the GO box to the count box: green inside GO on the control panel, and the count.
-  const xharness::Geometry panelRow{GO_INSIDE.x, COUNT_BOX.y1, COUNT_BOX.x2 - GO_INSIDE.x,
-                                    COUNT_BOX.y2 - COUNT_BOX.y1};
-  std::optional<RgbImage> done;
+  const Rect panelRow{GO_INSIDE.x, COUNT_BOX.y, COUNT_BOX.Right() - GO_INSIDE.x, COUNT_BOX.h};
+  std::optional<Picture> done;
   const auto deadline = std::chrono::steady_clock::now() + DRAIN_TIMEOUT;
   while (!done && std::chrono::steady_clock::now() < deadline) {
-    for (int i = 0; i < DOWN_TO_TWO; ++i) program.Click(DOWN_CLICK);
-    program.Click(GO_CLICK);
+    for (int i = 0; i < DOWN_TO_TWO; ++i) program->Click(Button::LEFT, DOWN_CLICK.x, DOWN_CLICK.y);
+    program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
     const auto attemptEnds = std::chrono::steady_clock::now() + ATTEMPT_TIMEOUT;
     while (!done && std::chrono::steady_clock::now() < attemptEnds) {
       std::this_thread::sleep_for(LOOK_AGAIN_SLOWLY);
-      const RgbImage row = program.X().Capture(program.Window(), panelRow);
-      if (row.width == 0 || !(row.At(0, GO_INSIDE.y - panelRow.y) == AsRgb(GREEN)) ||
+      const Picture row = program->Capture(panelRow);
+      if (row.Width() == 0 || ColorAt(row, 0, GO_INSIDE.y - panelRow.y) != GREEN ||
           !countIsTwo(row, panelRow.x, panelRow.y)) {
         continue;
       }
-      RgbImage image = program.X().Capture(program.Window());
+      Picture image = program->Capture();
       if (IsWholeWindow(image) && FigureDone(image) && countIsTwo(image, 0, 0) &&
-          WholeTwoColourFigure(image)) {
+          WholeFigure(image, MIN_COLORS)) {
         done = std::move(image);
       }
     }
   }
-  ASSERT_TRUE(done) << "no whole two-colour figure after the flood; " << program.Printed();
-  program.Click(EXIT_CLICK);
-  EXPECT_EQ(program.EndStatus(), EXIT_STATUS) << program.Printed();
-  EXPECT_EQ(program.Stdout(), "");
-  EXPECT_EQ(program.Stderr(), "");
+  ASSERT_TRUE(done) << "no whole two-colour figure after the flood; " << Printed(*program);
+  program->Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+  EXPECT_EQ(program->Stdout(), "");
+  EXPECT_EQ(program->Stderr(), "");
 }
 
 // ---- The display going away -----------------------------------------------------------------
@@ -385,18 +204,17 @@ class PrivateXServer {
  public:
   // `arguments`: more for Xvfb, such as extensions to leave out.
   explicit PrivateXServer(const std::vector<std::string>& arguments = {}) {
-    const std::string xvfb = FindProgram("Xvfb");
+    const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) return;
-    const std::string stem = ::testing::TempDir() + "kaprenia-xvfb-" + std::to_string(getpid());
-    numberFile_ = stem + ".display";
-    logFile_ = stem + ".log";
-    xharness::ChildOptions options;
+    numberFile_ = TempPath("kaprenia-xvfb-display");
+    logFile_ = TempPath("kaprenia-xvfb-log");
+    ChildOptions options;
     options.stdoutPath = numberFile_;  // -displayfd 1: the number, once it accepts clients
     options.stderrPath = logFile_;
     std::vector<std::string> command = {xvfb,       "-displayfd", "1",     "-screen",
                                         "0",        "1280x1024x24", "-nolisten", "tcp"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    pid_ = xharness::StartChild(command, options);
+    pid_ = StartChild(command, options);
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
       const std::string number = ReadFile(numberFile_);
@@ -408,7 +226,7 @@ class PrivateXServer {
     }
   }
   ~PrivateXServer() {
-    if (pid_ > 0) xharness::WaitForChild(pid_, 0ms);  // kills it if it is still running
+    if (pid_ > 0) WaitForChild(pid_, 0ms);  // kills it if it is still running
     std::remove(numberFile_.c_str());
     std::remove(logFile_.c_str());
   }
@@ -420,7 +238,7 @@ class PrivateXServer {
 
   void End(int signal) {
     kill(pid_, signal);
-    xharness::WaitForChild(pid_, END_TIMEOUT);
+    WaitForChild(pid_, END_TIMEOUT);
     pid_ = 0;
   }
 
@@ -431,6 +249,13 @@ class PrivateXServer {
   std::string logFile_;
 };
 
+// The program in the X server `display`.
+Launch OnDisplay(const std::string& display) {
+  Launch launch;
+  launch.display = display;
+  return launch;
+}
+
 struct LostDisplayCase {
   const char* name;
   bool duringFigure;  // else idle
@@ -440,25 +265,26 @@ struct LostDisplayCase {
 class LostDisplayTest : public ::testing::TestWithParam<LostDisplayCase> {};
 
 TEST_P(LostDisplayTest, EndsWithOneLineOnStandardErrorAndAFailureStatus) {
+  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "this target has no X server to lose";
   PrivateXServer server;
   ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
-  Program program(server.Name());
-  ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.Open());
+  std::string why;
+  const std::unique_ptr<Program> program = OpenProgram(OnDisplay(server.Name()), why);
+  ASSERT_EQ(why, "");
   if (GetParam().duringFigure) {
-    program.Click(GO_CLICK);
-    ASSERT_TRUE(program.WaitForPixel(BACK_INSIDE, AsRgb(YELLOW))) << "no run panel";
+    program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+    ASSERT_TRUE(WaitForPixel(*program, BACK_INSIDE, YELLOW)) << "no run panel";
   }
-  program.Disconnect();
+  program->Disconnect();
   server.End(GetParam().signal);
 
-  const int status = program.EndStatus();
-  EXPECT_NE(status, xharness::CHILD_TIMED_OUT) << "still running with its display gone";
+  const int status = program->WaitForExit(END_TIMEOUT);
+  EXPECT_NE(status, TIMED_OUT) << "still running with its display gone";
   EXPECT_NE(status, 0);
-  const std::string printed = program.Stderr();
+  const std::string printed = program->Stderr();
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   EXPECT_NE(printed.find(server.Name()), std::string::npos) << "names the display: " << printed;
-  EXPECT_EQ(program.Stdout(), "");
+  EXPECT_EQ(program->Stdout(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -466,101 +292,115 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LostDisplayCase{"IdleServerTerminated", false, SIGTERM},
                       LostDisplayCase{"IdleServerKilled", false, SIGKILL},
                       LostDisplayCase{"DuringAFigureServerKilled", true, SIGKILL}),
-    [](const ::testing::TestParamInfo<LostDisplayCase>& c) { return std::string(c.param.name); });
+    CaseName());
 
 // ---- No shared memory -----------------------------------------------------------------------
 
 // A server that cannot share memory with the program (a remote one, or one without MIT-SHM):
 // the pictures go through the connection instead, and look the same.
 TEST(NoSharedMemoryTest, TheControlPanelAndAWholeFigureStillShow) {
+  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "this target runs in no X server";
   PrivateXServer server({"-extension", "MIT-SHM"});
   ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
-  Program program(server.Name());
-  ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.Open());
-  for (int i = 0; i < DOWN_TO_TWO; ++i) program.Click(DOWN_CLICK);
-  program.Click(GO_CLICK);
-  const std::optional<RgbImage> figure = program.WaitFor([](const RgbImage& image) {
-    return FigureDone(image) && static_cast<bool>(WholeTwoColourFigure(image));
-  });
-  ASSERT_TRUE(figure) << "no whole two-colour figure; " << program.Printed();
-  const Picture two = CountBox(2);
-  const Picture shown = ToPicture(*figure);
-  for (int y = COUNT_BOX.y1; y < COUNT_BOX.y2; ++y) {
-    for (int x = COUNT_BOX.x1; x < COUNT_BOX.x2; ++x) {
-      ASSERT_EQ(shown.Get(x, y), two.Get(x, y)) << "the count box at (" << x << ", " << y << ")";
-    }
+  std::string why;
+  const std::unique_ptr<Program> program = OpenProgram(OnDisplay(server.Name()), why);
+  ASSERT_EQ(why, "");
+  for (int i = 0; i < DOWN_TO_TWO; ++i) program->Click(Button::LEFT, DOWN_CLICK.x, DOWN_CLICK.y);
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  const std::optional<Picture> figure = program->WaitForPicture(
+      [](const Picture& image) {
+        return IsWholeWindow(image) && FigureDone(image) &&
+               static_cast<bool>(WholeFigure(image, MIN_COLORS));
+      },
+      SCREEN_TIMEOUT);
+  ASSERT_TRUE(figure) << "no whole two-colour figure; " << Printed(*program);
+  if (program->ExactGlyphs()) {
+    EXPECT_TRUE(SameArea(*figure, CountBox(MIN_COLORS), COUNT_BOX)) << "the count box";
   }
-  program.Click(EXIT_CLICK);
-  EXPECT_EQ(program.EndStatus(), EXIT_STATUS) << program.Printed();
-  EXPECT_EQ(program.Stdout(), "");
-  EXPECT_EQ(program.Stderr(), "");
-  program.Disconnect();
+  program->Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+  EXPECT_EQ(program->Stdout(), "");
+  EXPECT_EQ(program->Stderr(), "");
+  program->Disconnect();
 }
 
 // ---- No font --------------------------------------------------------------------------------
 
-constexpr int START_COLORS = 8;
-
 // Boxes whose inside is plain when no label can be drawn in them.
 struct PlainBox {
   const char* name;
-  Area inside;
-  Rgb brush;
+  Rect box;  // its inside is checked
+  color brush;
 };
+
+constexpr Rect InsideOf(const Rect& box) { return {box.x + 1, box.y + 1, box.w - 2, box.h - 2}; }
+
 constexpr PlainBox CONTROL_BOXES[] = {
-    {"GO", {11, 511, 59, 539}, AsRgb(GREEN)},
-    {"EXIT", {901, 511, 992, 539}, AsRgb(BLACK)},
-    {"COLORS:", {101, 511, 219, 539}, AsRgb(GREEN)},
-    {"count", {231, 511, 249, 539}, AsRgb(GREEN)},
+    {"GO", GO_BOX, GREEN},
+    {"EXIT", EXIT_BOX, BLACK},
+    {"COLORS:", COLORS_BOX, GREEN},
+    {"count", COUNT_BOX, GREEN},
 };
 constexpr PlainBox AFTER_FIGURE_BOXES[] = {
-    {"ReDraw With Same Formula", {11, 601, 359, 629}, AsRgb(GREEN)},
-    {"Formula:", {11, 551, 119, 579}, AsRgb(GREEN)},
-    {"formula digits", {122, 551, 400, 580}, AsRgb(GRAY)},
+    {"ReDraw With Same Formula", REDRAW_BOX, GREEN},
+    {"Formula:", FORMULA_BOX, GREEN},
 };
-// Both arrows: outline in the blue pen, inside in the green brush.
-constexpr Point ARROW_OUTLINE[] = {{280, 510}, {260, 520}, {300, 520}, {280, 540}, {260, 530}};
-constexpr Point ARROW_INSIDE[] = {{280, 515}, {280, 535}};
+// Where the digits would be: plain grey.
+constexpr Rect NO_DIGITS{DIGIT_LEFT, FORMULA_BOX.y + 1, STRIP.x + STRIP.w - DIGIT_LEFT,
+                         FORMULA_BOX.h - 1};
 
-void ExpectPlain(const RgbImage& image, const PlainBox& box) {
-  EXPECT_TRUE(AllOf(image, box.inside, box.brush)) << "the " << box.name << " box";
+// Both arrows: outline in the blue pen, inside in the green brush.
+constexpr Point ARROW_OUTLINE[] = {{Middle(UP_REGION).x, UP_REGION.top},
+                                   {UP_REGION.left, UP_REGION.bottom},
+                                   {UP_REGION.right, UP_REGION.bottom},
+                                   {Middle(DOWN_REGION).x, DOWN_REGION.bottom},
+                                   {DOWN_REGION.left, DOWN_REGION.top}};
+constexpr Point ARROW_INSIDE[] = {UP_CLICK, DOWN_CLICK};
+
+void ExpectPlain(const Picture& image, const PlainBox& box) {
+  EXPECT_TRUE(AreaIs(image, InsideOf(box.box), box.brush)) << "the " << box.name << " box";
 }
 
 TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
-  ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
-  const std::string config = ::testing::TempDir() + "kaprenia-faults-no-font.conf";
+  if (TargetUnderTest().rfind(LINUX_TARGET, 0) != 0) {
+    GTEST_SKIP() << "fonts are taken away through fontconfig, the Linux binary's";
+  }
+  const std::string config = TempPath("kaprenia-no-font") + ".conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   const std::time_t startedAfter = std::time(nullptr);
-  Program program("", {"FONTCONFIG_FILE=" + config});
-  ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.Open());
+  Launch launch;
+  launch.setEnv = {"FONTCONFIG_FILE=" + config};
+  std::string why;
+  const std::unique_ptr<Program> program = OpenProgram(launch, why);
+  ASSERT_EQ(why, "");
   const std::time_t seededBefore = std::time(nullptr);  // start-up has seeded the generator
 
-  const RgbImage start = program.X().Capture(program.Window());
+  const Picture start = program->Capture();
   ASSERT_TRUE(IsWholeWindow(start));
   for (const PlainBox& box : CONTROL_BOXES) ExpectPlain(start, box);
-  for (Point p : ARROW_OUTLINE) EXPECT_TRUE(PixelIs(start, p, AsRgb(BLUE))) << p.x << ", " << p.y;
-  for (Point p : ARROW_INSIDE) EXPECT_TRUE(PixelIs(start, p, AsRgb(GREEN))) << p.x << ", " << p.y;
-  EXPECT_TRUE(AllOf(start, {0, 0, WIDTH, FIGURE_ROWS}, AsRgb(WHITE))) << "the figure area";
+  for (Point p : ARROW_OUTLINE) EXPECT_TRUE(PixelIs(start, p, BLUE)) << At(p.x, p.y);
+  for (Point p : ARROW_INSIDE) EXPECT_TRUE(PixelIs(start, p, GREEN)) << At(p.x, p.y);
+  EXPECT_TRUE(AreaIs(start, FIGURE_AREA, WHITE)) << "the figure area";
 
-  program.Click(GO_CLICK);
-  const std::optional<RgbImage> done = program.WaitFor(FigureDone);
-  ASSERT_TRUE(done) << "no figure; " << program.Printed();
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  const std::optional<Picture> done = program->WaitForPicture(
+      [](const Picture& image) { return IsWholeWindow(image) && FigureDone(image); },
+      SCREEN_TIMEOUT);
+  ASSERT_TRUE(done) << "no figure; " << Printed(*program);
   for (const PlainBox& box : AFTER_FIGURE_BOXES) ExpectPlain(*done, box);
+  EXPECT_TRUE(AreaIs(*done, NO_DIGITS, GRAY)) << "the formula digits";
   // The first figure from one of the seeds that start-up can have taken.
-  const Picture shown = ToPicture(*done);
   bool exact = false;
   for (std::time_t seed = startedAfter; seed <= seededBefore && !exact; ++seed) {
     exact =
-        FigureIs(shown, ComputeReferenceFigure(static_cast<unsigned>(seed), START_COLORS, nullptr));
+        FigureIs(*done, ComputeReferenceFigure(static_cast<unsigned>(seed), MAX_COLORS, nullptr));
   }
   EXPECT_TRUE(exact) << "the figure is none of the figures seeded from " << startedAfter << " to "
                      << seededBefore;
 
-  program.Click(EXIT_CLICK);
-  EXPECT_EQ(program.EndStatus(), EXIT_STATUS) << program.Printed();
-  const std::string printed = program.Stdout();
+  program->Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+  const std::string printed = program->Stdout();
   EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   std::remove(config.c_str());

@@ -11,17 +11,16 @@
 #include "buttons.h"
 #include "event_loop.h"
 #include "random.h"
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 constexpr int FIGURES = 1000;
 constexpr int SETTLED_AFTER = 10;         // figures before the first reading
 constexpr long MAX_GROWTH = 1024 * 1024;  // bytes
-constexpr int MIN_COLORS = 2;
 constexpr int COLOR_COUNTS = 7;  // 2 to 8
-constexpr int BACK_X = 450;      // inside the BACK box
-constexpr int BACK_Y = 525;
 constexpr unsigned SEED = 1000;
 
 // Resident bytes of this process.
@@ -39,7 +38,7 @@ TEST(FigureMemoryTest, AThousandFiguresHoldNoMoreMemoryThanTen) {
                   "resident size says nothing of the program's; the plain build measures it";
 #endif
   TestWindow t;
-  int colorCount = 8;
+  int colorCount = MAX_COLORS;
   checkedvector<int> formula;
   int formulaColors = 1;
   StartUp(t.w, colorCount);
@@ -47,11 +46,11 @@ TEST(FigureMemoryTest, AThousandFiguresHoldNoMoreMemoryThanTen) {
   long settled = 0;
   for (int figure = 1; figure <= FIGURES; ++figure) {
     colorCount = MIN_COLORS + figure % COLOR_COUNTS;
-    const int shows = t.display->Shows();
-    t.display->QueueRelease(LEFT_CLICK, BACK_X, BACK_Y);
+    const int shows = t.display.Shows();
+    t.display.QueueRelease(LEFT_CLICK, BACK_CLICK.x, BACK_CLICK.y);
     ActOnButton(t.w, BTN_GO, colorCount, formula, formulaColors);
     t.w.UpdateBuffer();
-    ASSERT_EQ(t.display->Shows() - shows, 2) << "figure " << figure << ": one row, then the panel";
+    ASSERT_EQ(t.display.Shows() - shows, 2) << "figure " << figure << ": one row, then the panel";
     ASSERT_EQ(formula.length(), 3 * colorCount - 2) << "figure " << figure;
     if (figure == SETTLED_AFTER) settled = ResidentBytes();
   }

@@ -17,14 +17,18 @@
 #include "checked_vector.h"
 #include "figure.h"
 #include "headless_display.h"
+#include "program_view.h"
 #include "random.h"
 #include "window.h"
 #include "x11_display.h"
+#include "x_harness.h"
 
 namespace {
 
-constexpr int WIDTH = 1003;  // the program's window
-constexpr int HEIGHT = 700;
+using kaptest::HasDisplay;
+using kaptest::HEIGHT;  // the program's window
+using kaptest::WIDTH;
+
 constexpr int COLORS = 8;                              // the run measured: k = 8
 // Two figures in turn: every row of a run differs from the row on the screen, so that each is
 // shown (the window sends only rows that changed).
@@ -37,10 +41,14 @@ constexpr int INITIAL_CELL = 1;                        // the second row's edges
 constexpr const char* BENCH_TITLE = "kaprenia bench";  // the kit's window here
 
 // The cell palette as pixels (0x00RRGGBB).
-constexpr std::array<Pixel, 8> PALETTE{
-    MakePixel(0, 0, 0),   MakePixel(255, 255, 255), MakePixel(255, 0, 0),   MakePixel(0, 0, 255),
-    MakePixel(0, 255, 0), MakePixel(0, 255, 255),   MakePixel(255, 255, 0), MakePixel(255, 0, 255),
-};
+constexpr std::array<Pixel, kaptest::PALETTE.size()> PALETTE = [] {
+  std::array<Pixel, kaptest::PALETTE.size()> pixels{};
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const color& c = kaptest::PALETTE[i];
+    pixels[i] = MakePixel(c.ucRed, c.ucGreen, c.ucBlue);
+  }
+  return pixels;
+}();
 
 using Rows = std::vector<Pixel>;  // GENERATIONS rows of LIVE_CELLS pixels
 
@@ -77,11 +85,6 @@ const Rows& FloorRows(std::size_t which) {
     return computed;
   }();
   return rows[which];
-}
-
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
 }
 
 // The run's picture holds the floor's rows: both measure the same figures.

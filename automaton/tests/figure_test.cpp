@@ -12,12 +12,12 @@
 #include "panels.h"
 #include "random.h"
 #include "reference_figure.h"
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
 
-constexpr int FIGURE_HEIGHT = 500;
-constexpr int FIGURE_WIDTH = TestWindow::WIDTH;
+using namespace kaptest;
+
 
 class FigureTest : public ::testing::Test {
  protected:
@@ -27,9 +27,9 @@ class FigureTest : public ::testing::Test {
   checkedvector<int> Run(unsigned seed, int colors, bool newFormula,
                          const std::vector<int>& oldFormula) {
     SeedRandom(seed);
-    const int before = t.display->Shows();
+    const int before = t.display.Shows();
     checkedvector<int> result = MakeFigure(t.w, colors, newFormula, ToChecked(oldFormula));
-    updates = t.display->Shows() - before;
+    updates = t.display.Shows() - before;
     return result;
   }
 
@@ -40,8 +40,7 @@ class FigureTest : public ::testing::Test {
     DrawFunc(expected.w);
     DrawNumb(expected.w, colors);
     DrawFormula(expected.w, formula);
-    return SameArea(t.display->Shown(), expected.Canvas(), 0, FIGURE_HEIGHT, FIGURE_WIDTH,
-                    TestWindow::HEIGHT);
+    return SameArea(t.display.Shown(), expected.Canvas(), PANEL_AREA);
   }
 
   TestWindow t;
@@ -68,7 +67,7 @@ TEST_P(WholeFigureTest, EveryPixelMatchesTheReference) {
       ComputeReferenceFigure(c.seed, c.colors, c.newFormula ? nullptr : &c.oldFormula);
   const checkedvector<int> result = Run(c.seed, c.colors, c.newFormula, c.oldFormula);
 
-  EXPECT_TRUE(FigureIs(t.display->Shown(), expected));
+  EXPECT_TRUE(FigureIs(t.display.Shown(), expected));
   EXPECT_EQ(updates, 500);
   EXPECT_EQ(ToVector(result), expected.formula);
   if (!c.newFormula) {
@@ -109,7 +108,7 @@ TEST_F(FigureTest, EdgesAlternateBetweenTheFirstRowsAndOne) {
     }
   }
   Run(seed, 2, false, parity);
-  EXPECT_TRUE(FigureIs(t.display->Shown(), expected));
+  EXPECT_TRUE(FigureIs(t.display.Shown(), expected));
 }
 
 struct BackCase {
@@ -129,19 +128,19 @@ class BackTest : public FigureTest, public ::testing::WithParamInterface<BackCas
 TEST_P(BackTest, StopsAfterTheRowOfThePollThatReadsIt) {
   const BackCase& c = GetParam();
   auto queueClicks = [this, &c] {
-    if (c.otherClickFirst) t.display->QueueRelease(LEFT_CLICK, 35, 525);
-    t.display->QueueRelease(LEFT_CLICK, 450, 525);
+    if (c.otherClickFirst) t.display.QueueRelease(LEFT_CLICK, GO_CLICK.x, GO_CLICK.y);
+    t.display.QueueRelease(LEFT_CLICK, BACK_CLICK.x, BACK_CLICK.y);
   };
   if (c.queuedAfter < 0) queueClicks();
-  const int start = t.display->Shows();
-  t.display->OnShow([&](int shows) {
+  const int start = t.display.Shows();
+  t.display.OnShow([&](int shows) {
     if (shows == start + c.queuedAfter + 1) queueClicks();
   });
   const ReferenceFigure expected = ComputeReferenceFigure(4242, 6, nullptr, c.lastShown);
   const checkedvector<int> result = Run(4242, 6, true, {});
 
   EXPECT_EQ(updates, c.lastShown + 1);
-  EXPECT_TRUE(FigureIs(t.display->Shown(), expected)) << "rows below the last stay white";
+  EXPECT_TRUE(FigureIs(t.display.Shown(), expected)) << "rows below the last stay white";
   EXPECT_EQ(ToVector(result), expected.formula);
   EXPECT_TRUE(StripShows(6, result));
 }
@@ -152,29 +151,31 @@ INSTANTIATE_TEST_SUITE_P(Figures, BackTest,
                                            BackCase{-1, false, 0}, BackCase{-1, true, 1}));
 
 TEST_F(FigureTest, OtherClicksDuringARunChangeNothing) {
-  struct Release {
-    clicktype type;
-    int x, y;
+  const Click others[] = {
+      {LEFT_CLICK, GO_CLICK.x, GO_CLICK.y},
+      {LEFT_CLICK, EXIT_CLICK.x, EXIT_CLICK.y},
+      {LEFT_CLICK, UP_CLICK.x, UP_CLICK.y},
+      {LEFT_CLICK, DOWN_CLICK.x, DOWN_CLICK.y},
+      {LEFT_CLICK, REDRAW_REGION.left + 90, REDRAW_CLICK.y},
+      {RIGHT_CLICK, BACK_CLICK.x, BACK_CLICK.y},
+      {LEFT_CLICK, 500, 250},  // the figure area
+      {LEFT_CLICK, -5, -5},
+      {NO_CLICK, BACK_CLICK.x, BACK_CLICK.y},
   };
-  const Release others[] = {
-      {LEFT_CLICK, 35, 525},  {LEFT_CLICK, 950, 525}, {LEFT_CLICK, 280, 515},
-      {LEFT_CLICK, 280, 535}, {LEFT_CLICK, 100, 615}, {RIGHT_CLICK, 450, 525},
-      {LEFT_CLICK, 500, 250}, {LEFT_CLICK, -5, -5},   {NO_CLICK, 450, 525},
-  };
-  t.display->QueueRelease(LEFT_CLICK, 35, 525);  // still queued when the run begins
-  const int start = t.display->Shows();
-  t.display->OnShow([&](int shows) {
+  t.display.QueueRelease(LEFT_CLICK, GO_CLICK.x, GO_CLICK.y);  // still queued when the run begins
+  const int start = t.display.Shows();
+  t.display.OnShow([&](int shows) {
     const int generation = shows - start - 1;
     if (generation < static_cast<int>(std::size(others))) {
-      const Release& r = others[generation];
-      t.display->QueueRelease(r.type, r.x, r.y);
+      const Click& r = others[generation];
+      t.display.QueueRelease(r.type, r.x, r.y);
     }
   });
   const ReferenceFigure expected = ComputeReferenceFigure(99, 7, nullptr);
   const checkedvector<int> result = Run(99, 7, true, {});
 
   EXPECT_EQ(updates, 500);
-  EXPECT_TRUE(FigureIs(t.display->Shown(), expected));
+  EXPECT_TRUE(FigureIs(t.display.Shown(), expected));
   EXPECT_EQ(ToVector(result), expected.formula);
   int x = 0;
   int y = 0;

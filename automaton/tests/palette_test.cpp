@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "reference_figure.h"
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 class DrawAPixelTest : public ::testing::TestWithParam<int> {
  protected:

@@ -1,6 +1,7 @@
 // Independent references for the automaton's tests (and app's): the published generator in
 // 64-bit arithmetic with an explicit modulus, integers scaled in floating point, the palette as
-// bytes, and figures computed generation by generation as whole rows, with no buffers swapped.
+// the tests see it, and figures computed generation by generation as whole rows, with no
+// buffers swapped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "checked_vector.h"
 #include "picture.h"
+#include "program_view.h"
 
 inline checkedvector<int> ToChecked(const std::vector<int>& values) {
   checkedvector<int> result(static_cast<int>(values.size()));
@@ -46,11 +48,8 @@ class ReferenceGenerator {
 };
 
 inline Pixel ReferenceCellPixel(int cell) {
-  static const unsigned char BYTES[8][3] = {
-      {0, 0, 0},   {255, 255, 255}, {255, 0, 0},   {0, 0, 255},
-      {0, 255, 0}, {0, 255, 255},   {255, 255, 0}, {255, 0, 255},
-  };
-  return MakePixel(BYTES[cell][0], BYTES[cell][1], BYTES[cell][2]);
+  const color& c = kaptest::PALETTE[static_cast<std::size_t>(cell)];
+  return MakePixel(c.ucRed, c.ucGreen, c.ucBlue);
 }
 
 // The edge values that generation g + 1 is computed with.

@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "test_window.h"
+#include "headless_window.h"
 
 namespace {
 
-constexpr int W = TestWindow::WIDTH;
-constexpr int H = TestWindow::HEIGHT;
+using namespace kaptest;
+
+constexpr int W = WIDTH;
+constexpr int H = HEIGHT;
+constexpr int LABEL_SIZE = 30;  // the labels' font cell
+constexpr int DIGIT_SIZE = 20;  // the formula digits' font cell
+constexpr int LABEL_INSET = 2;  // a label's anchor from its box's corner
+constexpr int DIGITS_PER_LINE = 75;
+constexpr Rect WHOLE{0, 0, W, H};
 
 // Which pixels a text covers, and which fully, found by drawing it alone in black on white.
 class TextMask {
@@ -43,7 +50,7 @@ struct Scene {
 
 const Scene CONTROL_PANEL_FIRST{"DrawMainFirstTime", [](window& w) { DrawMain(w, true); }};
 const Scene CONTROL_PANEL{"DrawMainAfterFigure", [](window& w) { DrawMain(w, false); }};
-const Scene COUNT_BOX{"DrawNumb", [](window& w) {
+const Scene COUNT_SCENE{"DrawNumb", [](window& w) {
                         DrawMain(w, true);
                         DrawNumb(w, 5);
                       }};
@@ -57,31 +64,30 @@ const Scene FORMULA_STRIP{"DrawFormula", [](window& w) {
 struct BoxCase {
   const Scene* scene;
   const char* box;
-  int x1, y1, x2, y2;  // as passed to DrawRectangle: covers x1..x2-1 by y1..y2-1
+  Rect area;  // as painted: half-open
   color pen;
   color brush;
   bool plainInside;   // false where other elements are drawn over the inside
   color beyond;       // what column x2 and row y2 keep
-  std::string label;  // drawn at (x1 + 2, y1 + 2), cell 30, in labelPen
+  std::string label;  // drawn LABEL_INSET in from the box's corner, cell 30, in labelPen
   color labelPen;
 };
 
 void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.scene->name << "/" << c.box; }
 
 const std::vector<BoxCase> BOXES = {
-    {&CONTROL_PANEL_FIRST, "PanelArea", 0, 500, W, H, BLACK, GRAY, false, BLACK, "", BLACK},
-    {&CONTROL_PANEL_FIRST, "Go", 10, 510, 60, 540, WHITE, GREEN, true, GRAY, "GO", BLUE},
-    {&CONTROL_PANEL_FIRST, "Exit", 900, 510, W - 10, 540, WHITE, BLACK, true, GRAY, "EXIT", WHITE},
-    {&CONTROL_PANEL_FIRST, "Colors", 100, 510, 220, 540, YELLOW, GREEN, true, GRAY,
-     "COLORS:", BLUE},
-    {&CONTROL_PANEL, "ReDraw", 10, 600, 360, 630, WHITE, GREEN, true, GRAY,
-     "ReDraw With Same Formula", BLUE},
-    {&COUNT_BOX, "Count", 230, 510, 250, 540, YELLOW, GREEN, true, GRAY, "5", BLUE},
-    {&RUN_PANEL, "FigureArea", 0, 0, W, 500, WHITE, WHITE, true, BLACK, "", BLACK},
-    {&RUN_PANEL, "PanelArea", 0, 500, W, H, BLACK, GRAY, false, BLACK, "", BLACK},
-    {&RUN_PANEL, "Back", 400, 510, 500, 540, ORANGE, YELLOW, true, GRAY, "BACK", RED},
-    {&RUN_PANEL, "Colors", 100, 510, 220, 540, YELLOW, GREEN, true, GRAY, "COLORS:", BLUE},
-    {&FORMULA_STRIP, "Formula", 10, 550, 120, 580, WHITE, GREEN, true, GRAY, "Formula:", BLUE},
+    {&CONTROL_PANEL_FIRST, "PanelArea", PANEL_AREA, BLACK, GRAY, false, BLACK, "", BLACK},
+    {&CONTROL_PANEL_FIRST, "Go", GO_BOX, WHITE, GREEN, true, GRAY, "GO", BLUE},
+    {&CONTROL_PANEL_FIRST, "Exit", EXIT_BOX, WHITE, BLACK, true, GRAY, "EXIT", WHITE},
+    {&CONTROL_PANEL_FIRST, "Colors", COLORS_BOX, YELLOW, GREEN, true, GRAY, "COLORS:", BLUE},
+    {&CONTROL_PANEL, "ReDraw", REDRAW_BOX, WHITE, GREEN, true, GRAY, "ReDraw With Same Formula",
+     BLUE},
+    {&COUNT_SCENE, "Count", COUNT_BOX, YELLOW, GREEN, true, GRAY, "5", BLUE},
+    {&RUN_PANEL, "FigureArea", FIGURE_AREA, WHITE, WHITE, true, BLACK, "", BLACK},
+    {&RUN_PANEL, "PanelArea", PANEL_AREA, BLACK, GRAY, false, BLACK, "", BLACK},
+    {&RUN_PANEL, "Back", BACK_BOX, ORANGE, YELLOW, true, GRAY, "BACK", RED},
+    {&RUN_PANEL, "Colors", COLORS_BOX, YELLOW, GREEN, true, GRAY, "COLORS:", BLUE},
+    {&FORMULA_STRIP, "Formula", FORMULA_BOX, WHITE, GREEN, true, GRAY, "Formula:", BLUE},
 };
 
 class PanelBoxTest : public ::testing::TestWithParam<BoxCase> {};
@@ -92,11 +98,17 @@ TEST_P(PanelBoxTest, RingInsideLabelAndHalfOpenEdges) {
   t.w.SetBuffering(true);
   c.scene->draw(t.w);
   const Picture& canvas = t.Canvas();
-  const TextMask text = c.label.empty() ? TextMask() : TextMask(c.label, c.x1 + 2, c.y1 + 2, 30);
+  const int x1 = c.area.x;
+  const int y1 = c.area.y;
+  const int x2 = c.area.Right();
+  const int y2 = c.area.Bottom();
+  const TextMask text = c.label.empty() ? TextMask()
+                                        : TextMask(c.label, x1 + LABEL_INSET, y1 + LABEL_INSET,
+                                                   LABEL_SIZE);
 
   int labelPixels = 0;
-  for (int y = c.y1; y < c.y2; ++y) {
-    for (int x = c.x1; x < c.x2; ++x) {
+  for (int y = y1; y < y2; ++y) {
+    for (int x = x1; x < x2; ++x) {
       const color actual = ColorAt(canvas, x, y);
       if (text.Touches(x, y)) {
         if (text.Covers(x, y)) {
@@ -106,7 +118,7 @@ TEST_P(PanelBoxTest, RingInsideLabelAndHalfOpenEdges) {
         }
         continue;
       }
-      const bool ring = x == c.x1 || x == c.x2 - 1 || y == c.y1 || y == c.y2 - 1;
+      const bool ring = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
       if (ring) {
         ASSERT_EQ(actual, c.pen) << "outline at (" << x << ", " << y << ")";
       } else if (c.plainInside) {
@@ -117,13 +129,13 @@ TEST_P(PanelBoxTest, RingInsideLabelAndHalfOpenEdges) {
   if (!c.label.empty()) {
     EXPECT_GT(labelPixels, 10) << "no solid pixel of \"" << c.label << "\"";
   }
-  for (int y = c.y1; y < c.y2 && c.x2 < W; ++y) {
-    if (text.Touches(c.x2, y)) continue;
-    ASSERT_EQ(ColorAt(canvas, c.x2, y), c.beyond) << "column x2 at (" << c.x2 << ", " << y << ")";
+  for (int y = y1; y < y2 && x2 < W; ++y) {
+    if (text.Touches(x2, y)) continue;
+    ASSERT_EQ(ColorAt(canvas, x2, y), c.beyond) << "column x2 at (" << x2 << ", " << y << ")";
   }
-  for (int x = c.x1; x < c.x2 && c.y2 < H; ++x) {
-    if (text.Touches(x, c.y2)) continue;
-    ASSERT_EQ(ColorAt(canvas, x, c.y2), c.beyond) << "row y2 at (" << x << ", " << c.y2 << ")";
+  for (int x = x1; x < x2 && y2 < H; ++x) {
+    if (text.Touches(x, y2)) continue;
+    ASSERT_EQ(ColorAt(canvas, x, y2), c.beyond) << "row y2 at (" << x << ", " << y2 << ")";
   }
 }
 
@@ -139,57 +151,55 @@ class PanelsTest : public ::testing::Test {
   TestWindow t;
 };
 
+struct ArrowPoint {
+  int x, y;
+  color expected;
+};
+
+// Pixels of the arrow over `r` (its triangle's bounding box) whose tip is at the top when `up`:
+// the corners, edge midpoints and a base pixel in the pen; the inside in the brush; the grey
+// beside the tip and past the base's ends.
+std::vector<ArrowPoint> ArrowPoints(const Region& r, bool up) {
+  const int tip = up ? r.top : r.bottom;
+  const int base = up ? r.bottom : r.top;
+  const int toTip = up ? -1 : 1;
+  const int mid = Middle(r).x;
+  const int half = (base + tip) / 2;
+  return {
+      {r.left, base, BLUE},
+      {mid, tip, BLUE},
+      {r.right, base, BLUE},
+      {(r.left + mid) / 2, half, BLUE},
+      {(mid + r.right) / 2, half, BLUE},
+      {mid - 5, base, BLUE},
+      {mid, half, GREEN},
+      {mid, base + 2 * toTip, GREEN},
+      {r.left + 10, base + toTip, GREEN},
+      {r.right - 10, base + toTip, GREEN},
+      {r.left + 1, tip - toTip, GRAY},
+      {r.right - 1, tip - toTip, GRAY},
+      {r.left - 1, base, GRAY},
+      {r.right + 1, base, GRAY},
+      {mid, tip + toTip, GRAY},
+  };
+}
+
 // The arrows take the BLUE pen of the "COLORS:" label and the GREEN brush of its box.
 TEST_F(PanelsTest, ArrowsAreBlueEdgedGreenTrianglesOnGrey) {
   DrawMain(t.w, true);
-  struct Point {
-    int x, y;
-    color expected;
-  };
-  const Point points[] = {
-      // up arrow (260, 520), (280, 510), (300, 520): corners, edge midpoints, base, inside
-      {260, 520, BLUE},
-      {280, 510, BLUE},
-      {300, 520, BLUE},
-      {270, 515, BLUE},
-      {290, 515, BLUE},
-      {275, 520, BLUE},
-      {280, 515, GREEN},
-      {280, 518, GREEN},
-      {270, 519, GREEN},
-      {290, 519, GREEN},
-      {261, 511, GRAY},
-      {299, 511, GRAY},
-      {259, 520, GRAY},
-      {301, 520, GRAY},
-      {280, 509, GRAY},
-      // down arrow (260, 530), (280, 540), (300, 530)
-      {260, 530, BLUE},
-      {280, 540, BLUE},
-      {300, 530, BLUE},
-      {270, 535, BLUE},
-      {290, 535, BLUE},
-      {285, 530, BLUE},
-      {280, 535, GREEN},
-      {280, 532, GREEN},
-      {270, 531, GREEN},
-      {290, 531, GREEN},
-      {261, 539, GRAY},
-      {299, 539, GRAY},
-      {259, 530, GRAY},
-      {301, 530, GRAY},
-      {280, 541, GRAY},
-  };
-  for (const Point& p : points) {
-    EXPECT_EQ(ColorAt(Canvas(), p.x, p.y), p.expected) << "at (" << p.x << ", " << p.y << ")";
+  for (const bool up : {true, false}) {
+    for (const ArrowPoint& p : ArrowPoints(up ? UP_REGION : DOWN_REGION, up)) {
+      EXPECT_EQ(ColorAt(Canvas(), p.x, p.y), p.expected)
+          << (up ? "up" : "down") << " arrow at " << At(p.x, p.y);
+    }
   }
-  EXPECT_TRUE(AreaIs(Canvas(), 260, 521, 301, 530, GRAY)) << "between the arrows";
+  EXPECT_TRUE(AreaIs(Canvas(), ARROW_GAP, GRAY)) << "between the arrows";
 }
 
 TEST_F(PanelsTest, FirstControlPanelLeavesFormulaAndReDrawBandsPlainGrey) {
   DrawMain(t.w, true);
-  EXPECT_TRUE(AreaIs(Canvas(), 1, 550, W - 1, 580, GRAY));
-  EXPECT_TRUE(AreaIs(Canvas(), 1, 600, W - 1, 630, GRAY));
+  EXPECT_TRUE(AreaIs(Canvas(), FORMULA_BAND, GRAY));
+  EXPECT_TRUE(AreaIs(Canvas(), REDRAW_BAND, GRAY));
 }
 
 TEST_F(PanelsTest, RunPanelWipesFigureAreaAndControlPanelButtons) {
@@ -197,13 +207,16 @@ TEST_F(PanelsTest, RunPanelWipesFigureAreaAndControlPanelButtons) {
   DrawNumb(t.w, 6);
   t.w.SetPen(RED, 1);
   t.w.SetBrush(BLUE);
-  t.w.DrawRectangle(0, 0, W, 500, FILLED, 0, 0);  // a previous figure
+  t.w.DrawRectangle(FIGURE_AREA.x, FIGURE_AREA.y, FIGURE_AREA.Right(), FIGURE_AREA.Bottom(), FILLED,
+                    0, 0);  // a previous figure
   DrawFunc(t.w);
-  EXPECT_TRUE(AreaIs(Canvas(), 0, 0, W, 500, WHITE));
-  EXPECT_TRUE(AreaIs(Canvas(), 10, 510, 60, 540, GRAY)) << "GO";
-  EXPECT_TRUE(AreaIs(Canvas(), 900, 510, W - 10, 540, GRAY)) << "EXIT";
-  EXPECT_TRUE(AreaIs(Canvas(), 255, 505, 305, 545, GRAY)) << "arrows and count box";
-  EXPECT_TRUE(AreaIs(Canvas(), 10, 600, 360, 630, GRAY)) << "ReDraw";
+  EXPECT_TRUE(AreaIs(Canvas(), FIGURE_AREA, WHITE));
+  EXPECT_TRUE(AreaIs(Canvas(), GO_BOX, GRAY)) << "GO";
+  EXPECT_TRUE(AreaIs(Canvas(), EXIT_BOX, GRAY)) << "EXIT";
+  EXPECT_TRUE(AreaIs(Canvas(), COUNT_BOX, GRAY)) << "count box";
+  const Rect aroundArrows{ARROWS.x - 5, ARROWS.y - 5, ARROWS.w + 9, ARROWS.h + 9};
+  EXPECT_TRUE(AreaIs(Canvas(), aroundArrows, GRAY)) << "arrows";
+  EXPECT_TRUE(AreaIs(Canvas(), REDRAW_BOX, GRAY)) << "ReDraw";
 }
 
 // The control panel repaints the whole panel area before drawing on it.
@@ -219,7 +232,7 @@ TEST_F(PanelsTest, ControlPanelCoversRunPanelCountAndFormula) {
     TestWindow fresh;
     fresh.w.SetBuffering(true);
     DrawMain(fresh.w, firstTime);
-    EXPECT_TRUE(SameArea(used.Canvas(), fresh.Canvas(), 0, 500, W, H)) << "firstTime " << firstTime;
+    EXPECT_TRUE(SameArea(used.Canvas(), fresh.Canvas(), PANEL_AREA)) << "firstTime " << firstTime;
   }
 }
 
@@ -235,12 +248,13 @@ TEST_F(PanelsTest, NewCountCoversTheOldOne) {
   eight.w.SetBuffering(true);
   DrawMain(eight.w, true);
   DrawNumb(eight.w, 8);
-  ASSERT_FALSE(SameArea(eight.Canvas(), seven.Canvas(), 0, 0, W, H)) << "8 and 7 look alike";
-  EXPECT_TRUE(SameArea(Canvas(), seven.Canvas(), 0, 0, W, H));
+  ASSERT_FALSE(SameArea(eight.Canvas(), seven.Canvas(), WHOLE)) << "8 and 7 look alike";
+  EXPECT_TRUE(SameArea(Canvas(), seven.Canvas(), WHOLE));
 }
 
 // The strip against the same box, label and digits drawn by hand on another window: each entry
-// i anchored at (122 + 10 * (i mod 75), 552 + 20 * (i div 75)) in the 20-pixel font.
+// i anchored at (DIGIT_LEFT + 10 * (i mod 75), the label's top + 20 * (i div 75)) in the 20-pixel
+// font.
 class FormulaStripTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(FormulaStripTest, DigitsSitTenPixelsApartSeventyFiveToALine) {
@@ -258,21 +272,19 @@ TEST_P(FormulaStripTest, DigitsSitTenPixelsApartSeventyFiveToALine) {
   DrawMain(byHand.w, true);
   byHand.w.SetPen(WHITE, 1);
   byHand.w.SetBrush(GREEN);
-  byHand.w.DrawRectangle(10, 550, 120, 580, FILLED, 0, 0);
+  byHand.w.DrawRectangle(FORMULA_BOX.x, FORMULA_BOX.y, FORMULA_BOX.Right(), FORMULA_BOX.Bottom(),
+                         FILLED, 0, 0);
   byHand.w.SetPen(BLUE, 1);
-  byHand.w.SetFont(30, 1, BY_NAME, "Arial");
-  byHand.w.DrawString(12, 552, "Formula:");
-  byHand.w.SetFont(20, 1, BY_NAME, "Arial");
-  int x = 122;
-  int y = 552;
-  for (int i = 0; i < entries; ++i, x += 10) {
-    if (x == 122 + 75 * 10) {
-      x = 122;
-      y += 20;
-    }
+  byHand.w.SetFont(LABEL_SIZE, 1, BY_NAME, "Arial");
+  const int top = FORMULA_BOX.y + LABEL_INSET;
+  byHand.w.DrawString(FORMULA_BOX.x + LABEL_INSET, top, "Formula:");
+  byHand.w.SetFont(DIGIT_SIZE, 1, BY_NAME, "Arial");
+  for (int i = 0; i < entries; ++i) {
+    const int x = DIGIT_LEFT + DIGIT_PITCH * (i % DIGITS_PER_LINE);
+    const int y = top + DIGIT_SIZE * (i / DIGITS_PER_LINE);
     byHand.w.DrawInteger(x, y, formula[i]);
   }
-  EXPECT_TRUE(SameArea(strip.Canvas(), byHand.Canvas(), 0, 0, W, H));
+  EXPECT_TRUE(SameArea(strip.Canvas(), byHand.Canvas(), WHOLE));
 }
 
 // Empty, 2 colours, 8 colours, and long enough for a second and a third line.

@@ -11,15 +11,16 @@
 #include <string>
 
 #include "headless_display.h"
-#include "x11_display.h"
+#include "program_view.h"
 #include "window.h"
+#include "x11_display.h"
 
 namespace {
 
-constexpr int WIDTH = 1003;  // the toy's window
-constexpr int HEIGHT = 700;
-constexpr int RUN_COLUMNS = 1001;  // the pixels of one generation
-constexpr int FIGURE_ROWS = 500;   // the generations of a run
+using kaptest::FIGURE_ROWS;  // the generations of a run
+using kaptest::HEIGHT;       // the program's window
+using kaptest::WIDTH;
+constexpr int RUN_COLUMNS = kaptest::PLOTTED_WIDTH;  // the pixels of one generation
 
 enum Backend { HEADLESS, X11 };
 
@@ -50,14 +51,16 @@ window* WindowFor(Backend backend, std::string& error) {
   return x11.get();
 }
 
-// The cell palette as fractions, as a run passes it.
-constexpr double PALETTE[8][3] = {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 0, 1},
-                                  {0, 1, 0}, {0, 1, 1}, {1, 1, 0}, {1, 0, 1}};
+constexpr double FULL = 255.0;  // a byte's full intensity
+
+// A colour of the program's palette as fractions, as a run passes it.
+double CellRed(int cell) { return kaptest::PALETTE[static_cast<std::size_t>(cell)].ucRed / FULL; }
+double CellGreen(int cell) { return kaptest::PALETTE[static_cast<std::size_t>(cell)].ucGreen / FULL; }
+double CellBlue(int cell) { return kaptest::PALETTE[static_cast<std::size_t>(cell)].ucBlue / FULL; }
 
 void PlotCell(window& w, int cell, int x, int y) {
-  const double* rgb = PALETTE[cell];
-  w.SetPen(rgb[0], rgb[1], rgb[2], 1);
-  w.SetBrush(rgb[0], rgb[1], rgb[2]);
+  w.SetPen(CellRed(cell), CellGreen(cell), CellBlue(cell), 1);
+  w.SetBrush(CellRed(cell), CellGreen(cell), CellBlue(cell));
   w.DrawPixel(x, y);
 }
 
@@ -104,8 +107,8 @@ void UpdateChanged(benchmark::State& state, Backend backend, Change change) {
   int turn = 0;
   for (auto _ : state) {
     const int y = turn % (HEIGHT - change.height + 1);
-    w->SetPen(PALETTE[turn & 7][0], 0.5, 0.5, 1);
-    w->SetBrush(0.5, PALETTE[turn & 7][1], 0.5);
+    w->SetPen(CellRed(turn & 7), 0.5, 0.5, 1);
+    w->SetBrush(0.5, CellGreen(turn & 7), 0.5);
     w->DrawRectangle(0, y, change.width, y + change.height, FILLED, 0, 0);
     w->UpdateBuffer();
     ++turn;

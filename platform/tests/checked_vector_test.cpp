@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 TEST(CheckedVectorTest, DefaultIsEmpty) { EXPECT_EQ(checkedvector<int>().length(), 0); }
 

@@ -10,9 +10,11 @@
 #include <limits>
 #include <vector>
 
-#include "test_support.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 constexpr int PICTURE_WIDTH = 40;  // small enough to check every pixel, big enough to clip
 constexpr int PICTURE_HEIGHT = 30;
@@ -31,9 +33,9 @@ class DrawingTest : public ::testing::Test {
     w().SetPen(PEN, 1);
     w().SetBrush(BRUSH);
   }
-  window& w() { return headless_.w(); }
-  const Picture& Canvas() { return headless_.w().Canvas(); }
-  HeadlessWindow headless_;
+  window& w() { return headless_.w; }
+  const Picture& Canvas() { return headless_.w.Canvas(); }
+  TestWindow headless_;
 };
 
 // ---- Rectangles ----
@@ -68,7 +70,7 @@ TEST_P(RectangleTest, PaintsHalfOpenBoxWithRingAndInsideAndShowsIt) {
   }
   // The changed region that the kit keeps must hold every changed pixel.
   w().UpdateBuffer();
-  EXPECT_EQ(FirstDifference(headless_.display().Shown(), Canvas()), "none");
+  EXPECT_EQ(FirstDifference(headless_.display.Shown(), Canvas()), "none");
 }
 
 const RectCase RECT_CASES[] = {
@@ -187,11 +189,11 @@ TEST_F(DrawingTest, TriangleWindingAndStartingCornerDoNotMatter) {
   const Point b{34, 9};
   const Point c{12, 27};
   const Point orders[][3] = {{a, b, c}, {a, c, b}, {b, c, a}, {b, a, c}, {c, a, b}, {c, b, a}};
-  HeadlessWindow reference(PICTURE_WIDTH, PICTURE_HEIGHT);
-  reference.w().SetBuffering(true);
-  reference.w().SetPen(PEN, 1);
-  reference.w().SetBrush(BRUSH);
-  reference.w().DrawTriangle(a.x, a.y, b.x, b.y, c.x, c.y, FILLED);
+  TestWindow reference(PICTURE_WIDTH, PICTURE_HEIGHT);
+  reference.w.SetBuffering(true);
+  reference.w.SetPen(PEN, 1);
+  reference.w.SetBrush(BRUSH);
+  reference.w.DrawTriangle(a.x, a.y, b.x, b.y, c.x, c.y, FILLED);
   for (const auto& order : orders) {
     w().SetPen(WHITE, 1);
     w().SetBrush(WHITE);
@@ -200,7 +202,7 @@ TEST_F(DrawingTest, TriangleWindingAndStartingCornerDoNotMatter) {
     w().SetBrush(BRUSH);
     w().DrawTriangle(order[0].x, order[0].y, order[1].x, order[1].y, order[2].x, order[2].y,
                      FILLED);
-    EXPECT_EQ(FirstDifference(Canvas(), reference.w().Canvas()), "none")
+    EXPECT_EQ(FirstDifference(Canvas(), reference.w.Canvas()), "none")
         << "corners from (" << order[0].x << ", " << order[0].y << ")";
   }
 }
@@ -255,17 +257,17 @@ TEST_F(DrawingTest, CollinearTriangleIsALineInThePen) {
 TEST_F(DrawingTest, TriangleClippedAtEveryEdgeMatchesUnclippedDrawing) {
   constexpr int SHIFT = 40;  // moves the triangle wholly onto the larger picture
   const Point corners[] = {{-10, -5}, {52, 12}, {5, 45}};
-  HeadlessWindow whole(PICTURE_WIDTH + 2 * SHIFT, PICTURE_HEIGHT + 2 * SHIFT);
-  whole.w().SetBuffering(true);
-  whole.w().SetPen(PEN, 1);
-  whole.w().SetBrush(BRUSH);
-  whole.w().DrawTriangle(corners[0].x + SHIFT, corners[0].y + SHIFT, corners[1].x + SHIFT,
+  TestWindow whole(PICTURE_WIDTH + 2 * SHIFT, PICTURE_HEIGHT + 2 * SHIFT);
+  whole.w.SetBuffering(true);
+  whole.w.SetPen(PEN, 1);
+  whole.w.SetBrush(BRUSH);
+  whole.w.DrawTriangle(corners[0].x + SHIFT, corners[0].y + SHIFT, corners[1].x + SHIFT,
                          corners[1].y + SHIFT, corners[2].x + SHIFT, corners[2].y + SHIFT, FILLED);
   w().DrawTriangle(corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
                    corners[2].y, FILLED);
   for (int y = 0; y < PICTURE_HEIGHT; ++y) {
     for (int x = 0; x < PICTURE_WIDTH; ++x) {
-      ASSERT_EQ(Canvas().Get(x, y), whole.w().Canvas().Get(x + SHIFT, y + SHIFT))
+      ASSERT_EQ(Canvas().Get(x, y), whole.w.Canvas().Get(x + SHIFT, y + SHIFT))
           << "at (" << x << ", " << y << ")";
     }
   }
@@ -284,7 +286,7 @@ TEST_P(TriangleOffPictureTest, ChangesNothing) {
   w().DrawTriangle(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, FILLED);
   EXPECT_EQ(InkBox(Canvas(), BACKGROUND), Rect{});
   w().UpdateBuffer();
-  EXPECT_EQ(FirstDifference(headless_.display().Shown(), Canvas()), "none");
+  EXPECT_EQ(FirstDifference(headless_.display.Shown(), Canvas()), "none");
 }
 
 const OffCase OFF_CASES[] = {
@@ -319,7 +321,7 @@ TEST_P(PixelTest, SetsOnePixelInThePenOrNothing) {
     EXPECT_EQ(InkBox(Canvas(), BACKGROUND), Rect{});
   }
   w().UpdateBuffer();
-  EXPECT_EQ(FirstDifference(headless_.display().Shown(), Canvas()), "none");
+  EXPECT_EQ(FirstDifference(headless_.display.Shown(), Canvas()), "none");
 }
 
 const PixelCase PIXEL_CASES[] = {
@@ -355,8 +357,8 @@ TEST_P(FractionTest, ConvertsByTruncation) {
 // The pen and the brush take the same conversion, channel by channel.
 TEST_P(FractionTest, PenAndBrushConvertEachChannel) {
   const FractionCase& c = GetParam();
-  HeadlessWindow headless(1, 1);
-  window& w = headless.w();
+  TestWindow headless(1, 1);
+  window& w = headless.w;
   w.SetPen(c.fraction, 0.0, 1.0, 1);
   EXPECT_EQ(w.SetPen(BLACK, 1), (color{c.byte, 0, 255}));
   w.SetPen(1.0, c.fraction, 0.0, 1);

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "font.h"
-#include "test_support.h"
+#include "headless_window.h"
 
+namespace kaptest {
 namespace {
 
 constexpr const char* FACE = "Arial";
@@ -186,12 +187,12 @@ TEST_F(GdiTextTest, NoSizeAndNoSelectionAreErrors) {
 
 // Through the window: the glyphs in the pen colour, nothing else painted.
 TEST(GdiWindowTextTest, DrawStringPaintsOnlyInkInThePenColour) {
-  HeadlessWindow headless(200, 60);
-  window& w = headless.w();
+  TestWindow headless(200, 60);
+  window& w = headless.w;
   w.SetFont(30, FONT_BOLD, BY_NAME, FACE);
   w.SetPen(BLUE);
   w.DrawString(10, 10, "GO");
-  const Picture& shown = headless.display().Shown();
+  const Picture& shown = headless.display.Shown();
   const Rect ink = InkBox(shown, PixelOf(WHITE));
   ASSERT_FALSE(ink.Empty());
   EXPECT_GE(ink.x, 10);
@@ -211,3 +212,4 @@ TEST(GdiWindowTextTest, DrawStringPaintsOnlyInkInThePenColour) {
 }
 
 }  // namespace
+}  // namespace kaptest

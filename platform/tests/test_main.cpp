@@ -7,18 +7,20 @@
 #include <cstring>
 
 #include "scene.h"
-#include "test_support.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 constexpr const char* DRAW_SCENE_FLAG = "--draw-scene";
 
 int DrawSceneTo(const char* path) {
-  HeadlessWindow headless(SCENE_WIDTH, SCENE_HEIGHT);
-  DrawScene(headless.w(), true);
+  TestWindow headless(SCENE_WIDTH, SCENE_HEIGHT);
+  DrawScene(headless.w, true);
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return 2;
-  const Picture& shown = headless.display().Shown();
+  const Picture& shown = headless.display.Shown();
   for (int y = 0; y < shown.Height(); ++y) {
     std::fwrite(shown.Row(y), sizeof(Pixel), static_cast<std::size_t>(shown.Width()), file);
   }

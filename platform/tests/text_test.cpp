@@ -19,10 +19,12 @@
 
 #include "freetype_text.h"
 #include "scene.h"
-#include "test_support.h"
-#include "x_harness.h"
+#include "headless_window.h"
+#include "child_process.h"
 
 namespace {
+
+using namespace kaptest;
 
 constexpr int TEXT_PICTURE_WIDTH = 300;  // holds a label at the largest cell tried
 constexpr int TEXT_PICTURE_HEIGHT = 90;
@@ -199,8 +201,8 @@ class TextTest : public ::testing::Test {
     w().SetBuffering(true);
     w().SetPen(BLACK, 1);
   }
-  window& w() { return headless_.w(); }
-  const Picture& Canvas() { return headless_.w().Canvas(); }
+  window& w() { return headless_.w; }
+  const Picture& Canvas() { return headless_.w.Canvas(); }
   void Fill(const color& c) {
     w().SetPen(c, 1);
     w().SetBrush(c);
@@ -214,7 +216,7 @@ class TextTest : public ::testing::Test {
     }
     return sum;
   }
-  HeadlessWindow headless_;
+  TestWindow headless_;
 };
 
 class CellSizeTest : public TextTest, public ::testing::WithParamInterface<int> {};
@@ -416,21 +418,21 @@ TEST(NoFontTest, OneFatalErrorLineAndEverythingElseDrawn) {
   const std::string output = stem + ".out";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
 
-  xharness::ChildOptions options;
+  ChildOptions options;
   options.setEnv = {"FONTCONFIG_FILE=" + config};
   options.stdoutPath = output;
   options.stderrPath = stem + ".err";
-  const int child = xharness::StartChild({SelfPath(), "--draw-scene", picture}, options);
+  const int child = StartChild({SelfPath(), "--draw-scene", picture}, options);
   ASSERT_GT(child, 0);
-  EXPECT_EQ(xharness::WaitForChild(child, CHILD_TIMEOUT), 0) << ReadFile(stem + ".err");
+  EXPECT_EQ(WaitForChild(child, CHILD_TIMEOUT), 0) << ReadFile(stem + ".err");
 
   const std::string printed = ReadFile(output);
   EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   EXPECT_EQ(printed.back(), '\n') << printed;
 
-  HeadlessWindow expected(SCENE_WIDTH, SCENE_HEIGHT);
-  DrawScene(expected.w(), false);
+  TestWindow expected(SCENE_WIDTH, SCENE_HEIGHT);
+  DrawScene(expected.w, false);
   const std::string pixels = ReadFile(picture);
   ASSERT_EQ(pixels.size(), sizeof(Pixel) * SCENE_WIDTH * SCENE_HEIGHT);
   Picture drawn(SCENE_WIDTH, SCENE_HEIGHT, 0);
@@ -438,7 +440,7 @@ TEST(NoFontTest, OneFatalErrorLineAndEverythingElseDrawn) {
     std::memcpy(drawn.Row(y), pixels.data() + sizeof(Pixel) * SCENE_WIDTH * y,
                 sizeof(Pixel) * SCENE_WIDTH);
   }
-  EXPECT_EQ(FirstDifference(drawn, expected.display().Shown()), "none");
+  EXPECT_EQ(FirstDifference(drawn, expected.display.Shown()), "none");
   EXPECT_NE(InkBox(drawn, BACKGROUND), Rect{}) << "the scene draws something";
   for (const std::string& file : {config, picture, output, stem + ".err"}) {
     std::remove(file.c_str());

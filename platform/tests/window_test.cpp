@@ -9,9 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "test_support.h"
+#include "headless_window.h"
 
 namespace {
+
+using namespace kaptest;
 
 constexpr int WIDTH = 50;
 constexpr int HEIGHT = 20;
@@ -19,14 +21,14 @@ constexpr int HEIGHT = 20;
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() : headless_(WIDTH, HEIGHT) {}
-  window& w() { return headless_.w(); }
-  HeadlessDisplay& display() { return headless_.display(); }
-  HeadlessWindow headless_;
+  window& w() { return headless_.w; }
+  HeadlessDisplay& display() { return headless_.display; }
+  TestWindow headless_;
 };
 
 // ---- The click queue ----
 
-Taken Take(window& w) {
+Click Take(window& w) {
   int x = 12345;  // must be overwritten, also when no click is queued
   int y = 12345;
   const clicktype type = w.GetMouseClick(x, y);
@@ -34,18 +36,18 @@ Taken Take(window& w) {
 }
 
 TEST_F(WindowTest, ClicksComeOutInTheOrderOfReleaseWithTheirPoints) {
-  const std::vector<Taken> released = {
+  const std::vector<Click> released = {
       {LEFT_CLICK, 10, 510},  {RIGHT_CLICK, 0, 0},   {LEFT_CLICK, 10, 510},
       {LEFT_CLICK, -20, 900}, {RIGHT_CLICK, 49, 19},
   };
-  for (const Taken& r : released) display().QueueRelease(r.type, r.x, r.y);
-  for (const Taken& r : released) EXPECT_EQ(Take(w()), r);
-  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
-  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+  for (const Click& r : released) display().QueueRelease(r.type, r.x, r.y);
+  for (const Click& r : released) EXPECT_EQ(Take(w()), r);
+  EXPECT_EQ(Take(w()), (Click{NO_CLICK, -1, -1}));
+  EXPECT_EQ(Take(w()), (Click{NO_CLICK, -1, -1}));
 }
 
 TEST_F(WindowTest, EmptyQueueGivesNoClickAndMinusOnes) {
-  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+  EXPECT_EQ(Take(w()), (Click{NO_CLICK, -1, -1}));
 }
 
 TEST_F(WindowTest, FlushDropsQueuedAndPendingClicks) {
@@ -54,9 +56,9 @@ TEST_F(WindowTest, FlushDropsQueuedAndPendingClicks) {
   ASSERT_EQ(display().PendingMessages(), 3);
   w().FlushMouseQueue();
   EXPECT_EQ(display().PendingMessages(), 0);
-  EXPECT_EQ(Take(w()), (Taken{NO_CLICK, -1, -1}));
+  EXPECT_EQ(Take(w()), (Click{NO_CLICK, -1, -1}));
   display().QueueRelease(RIGHT_CLICK, 7, 8);
-  EXPECT_EQ(Take(w()), (Taken{RIGHT_CLICK, 7, 8})) << "clicks after the flush still count";
+  EXPECT_EQ(Take(w()), (Click{RIGHT_CLICK, 7, 8})) << "clicks after the flush still count";
 }
 
 // ---- Message handling ----
@@ -122,15 +124,15 @@ TEST_F(WindowTest, DrawingCallsTakeMessagesNowAndThen) {
   const int calls = ROWS * WIDTH * 3;
   EXPECT_EQ(display().PendingMessages(), 0);
   EXPECT_LT(display().Polls() - pollsBefore, calls / 100);
-  EXPECT_EQ(Take(w()), (Taken{LEFT_CLICK, 1, 1}));
-  EXPECT_EQ(Take(w()), (Taken{RIGHT_CLICK, 2, 2}));
+  EXPECT_EQ(Take(w()), (Click{LEFT_CLICK, 1, 1}));
+  EXPECT_EQ(Take(w()), (Click{RIGHT_CLICK, 2, 2}));
 }
 
 // The shape of a figure run: a row of pixel calls, UpdateBuffer, one poll for a click. Clicks
 // released during generation g come out of later polls, one per poll, in the order made.
 TEST_F(WindowTest, ClicksMadeDuringARunComeOutInOrderAtLaterPolls) {
   constexpr int GENERATIONS = 40;
-  const std::vector<std::pair<int, Taken>> madeDuring = {
+  const std::vector<std::pair<int, Click>> madeDuring = {
       {0, {LEFT_CLICK, 1, 1}}, {3, {RIGHT_CLICK, 2, 2}}, {3, {LEFT_CLICK, 3, 3}},
       {3, {LEFT_CLICK, 4, 4}}, {17, {LEFT_CLICK, 5, 5}},
   };
@@ -141,11 +143,11 @@ TEST_F(WindowTest, ClicksMadeDuringARunComeOutInOrderAtLaterPolls) {
       if (g == generation) display().QueueRelease(click.type, click.x, click.y);
     }
   });
-  std::vector<std::pair<int, Taken>> taken;
+  std::vector<std::pair<int, Click>> taken;
   for (; generation < GENERATIONS; ++generation) {
     PlotRow(w(), generation % HEIGHT);
     w().UpdateBuffer();
-    const Taken t = Take(w());
+    const Click t = Take(w());
     if (t.type != NO_CLICK) taken.emplace_back(generation, t);
   }
   ASSERT_EQ(taken.size(), madeDuring.size());

@@ -20,22 +20,21 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
+#include "headless_window.h"
+#include "child_process.h"
+#include "png_file.h"
 #include "window.h"
 #include "x11_display.h"
 #include "x_harness.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-using xharness::Button;
-using xharness::Geometry;
-using xharness::Rgb;
-using xharness::RgbImage;
+using namespace kaptest;
 
-constexpr int WIDTH = 1003;  // the toy's window
+using namespace std::chrono_literals;
+constexpr int WIDTH = 1003;  // as large as a real program's window
 constexpr int HEIGHT = 700;
-constexpr const char* TITLE = "Kaprenia :::: by :::: Orvelt";
+constexpr const char* TITLE = "Kit window :::: under test";
 constexpr const char* HOLD_WINDOW_FLAG = "--hold-window";
 constexpr std::chrono::seconds FIND_TIMEOUT{10};   // for the window to appear
 constexpr std::chrono::seconds CHILD_TIMEOUT{20};  // for a child to end
@@ -43,37 +42,13 @@ constexpr std::chrono::seconds CLICK_TIMEOUT{10};  // for real clicks to arrive
 constexpr int POLL_PAUSE_MS = 5;                   // between two polls of the window
 constexpr int QUIET_POLLS = 100;                   // polls that must all find no click
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 const char* const NO_DISPLAY_ADVICE =
     "DISPLAY is not set: the end-to-end tests need an X server; run them under "
     "xvfb-run -a -s \"-screen 0 1280x1024x24\"";
 
-// The first pixel where the server's image and the kit's picture differ, or "none".
-std::string FirstDifference(const RgbImage& image, const Picture& picture) {
-  if (image.width != picture.Width() || image.height != picture.Height()) {
-    return "sizes " + std::to_string(image.width) + "x" + std::to_string(image.height) + " and " +
-           std::to_string(picture.Width()) + "x" + std::to_string(picture.Height());
-  }
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Pixel p = picture.Get(x, y);
-      const Rgb expected{static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
-                         static_cast<std::uint8_t>(BlueOf(p))};
-      if (!(image.At(x, y) == expected)) {
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      }
-    }
-  }
-  return "none";
-}
-
 // Polls the window until `count` clicks came out or the timeout passed.
-std::vector<Taken> TakeClicks(window& w, std::size_t count) {
-  std::vector<Taken> taken;
+std::vector<Click> TakeClicks(window& w, std::size_t count) {
+  std::vector<Click> taken;
   const auto deadline = std::chrono::steady_clock::now() + CLICK_TIMEOUT;
   while (taken.size() < count && std::chrono::steady_clock::now() < deadline) {
     int x = 0;
@@ -89,8 +64,8 @@ std::vector<Taken> TakeClicks(window& w, std::size_t count) {
 }
 
 // Polls the window many times: the clicks that came out, which should be none.
-std::vector<Taken> ClicksWhilePolling(window& w) {
-  std::vector<Taken> taken;
+std::vector<Click> ClicksWhilePolling(window& w) {
+  std::vector<Click> taken;
   for (int i = 0; i < QUIET_POLLS; ++i) {
     int x = 0;
     int y = 0;
@@ -141,7 +116,7 @@ class X11WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
-    x_ = std::make_unique<xharness::XSession>();
+    x_ = std::make_unique<XSession>();
     ASSERT_TRUE(x_->Ok()) << x_->Error();
     w_ = std::make_unique<window>(WIDTH, HEIGHT, 0, 0);
     w_->ChangeTitle(TITLE);
@@ -151,15 +126,15 @@ class X11WindowTest : public ::testing::Test {
     ASSERT_NE(id_, 0u) << "no window titled \"" << TITLE << "\" appeared";
   }
 
-  std::unique_ptr<xharness::XSession> x_;
+  std::unique_ptr<XSession> x_;
   std::unique_ptr<window> w_;
-  xharness::WindowId id_ = 0;
+  WindowId id_ = 0;
 };
 
 TEST_F(X11WindowTest, IsTitledFixedSizeAndAtTheTopLeftCorner) {
   EXPECT_EQ(x_->Title(id_), TITLE);
-  EXPECT_EQ(x_->GetGeometry(id_), (Geometry{0, 0, WIDTH, HEIGHT}));
-  const xharness::SizeHints hints = x_->GetSizeHints(id_);
+  EXPECT_EQ(x_->GetGeometry(id_), (Rect{0, 0, WIDTH, HEIGHT}));
+  const SizeHints hints = x_->GetSizeHints(id_);
   ASSERT_TRUE(hints.hasMin && hints.hasMax) << "a window that can be resized";
   EXPECT_EQ(hints.minWidth, WIDTH);
   EXPECT_EQ(hints.maxWidth, WIDTH);
@@ -170,7 +145,7 @@ TEST_F(X11WindowTest, IsTitledFixedSizeAndAtTheTopLeftCorner) {
 }
 
 TEST_F(X11WindowTest, ShowsThePictureOnlyAtUpdateBuffer) {
-  const RgbImage blank = x_->Capture(id_);
+  const Picture blank = x_->Capture(id_);
   EXPECT_EQ(FirstDifference(blank, Picture(WIDTH, HEIGHT, MakePixel(255, 255, 255))), "none")
       << "the first update shows the white off-screen picture";
 
@@ -181,48 +156,51 @@ TEST_F(X11WindowTest, ShowsThePictureOnlyAtUpdateBuffer) {
       << "drawing reached the screen before UpdateBuffer";
 
   w_->UpdateBuffer();
-  const RgbImage shown = x_->Capture(id_);
+  const Picture shown = x_->Capture(id_);
   EXPECT_EQ(FirstDifference(shown, w_->Canvas()), "none");
   for (const Swatch& s : SWATCHES) {
-    const Rgb expected{s.colour.ucRed, s.colour.ucGreen, s.colour.ucBlue};
-    EXPECT_TRUE(shown.At((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2) == expected)
+    EXPECT_EQ(ColorAt(shown, (s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2), s.colour)
         << "swatch at " << s.x1 << ", " << s.y1;
-    EXPECT_FALSE(shown.At(s.x2, s.y2 - 1) == expected) << "column x2 stays as it was";
+    EXPECT_NE(ColorAt(shown, s.x2, s.y2 - 1), s.colour) << "column x2 stays as it was";
   }
 }
 
-// The harness's screenshot, read back with libpng, holds the pixels the server holds.
+// A capture written as a PNG and read back with libpng holds the pixels the server holds.
 TEST_F(X11WindowTest, ScreenshotHoldsTheWindowsPixels) {
   DrawTestCard(*w_);
   w_->UpdateBuffer();
   const std::string path =
       ::testing::TempDir() + "kaprenia-e2e-" + std::to_string(getpid()) + ".png";
   std::string error;
-  ASSERT_TRUE(x_->Screenshot(id_, path, error)) << error;
+  ASSERT_TRUE(WritePng(x_->Capture(id_), path, error)) << error;
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_file(&png, path.c_str()), 0) << png.message;
   png.format = PNG_FORMAT_RGB;
-  RgbImage read;
-  read.width = static_cast<int>(png.width);
-  read.height = static_cast<int>(png.height);
-  read.rgb.resize(PNG_IMAGE_SIZE(png));
-  ASSERT_NE(png_image_finish_read(&png, nullptr, read.rgb.data(), 0, nullptr), 0) << png.message;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0) << png.message;
   std::remove(path.c_str());
+  Picture read(static_cast<int>(png.width), static_cast<int>(png.height), 0);
+  for (int y = 0; y < read.Height(); ++y) {
+    for (int x = 0; x < read.Width(); ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * read.Width() + x) * 3;
+      read.Set(x, y, MakePixel(rgb[at], rgb[at + 1], rgb[at + 2]));
+    }
+  }
   EXPECT_EQ(FirstDifference(read, w_->Screen()), "none");
 }
 
 TEST_F(X11WindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
   w_->FlushMouseQueue();
-  x_->Click(id_, Button::LEFT, 100, 100);
-  x_->Click(id_, Button::RIGHT, 200, 150);
-  x_->Drag(id_, Button::LEFT, 300, 300, 1100, 800);  // released outside the window
-  x_->Drag(id_, Button::RIGHT, 35, 520, 950, 525);   // pressed on GO, released on EXIT
-  x_->Click(id_, Button::LEFT, 0, 0);                // a double click is two clicks
-  x_->Click(id_, Button::LEFT, 0, 0);
-  x_->Click(id_, Button::LEFT, WIDTH - 1, HEIGHT - 1);
-  const std::vector<Taken> expected = {
+  x_->Click(id_, XButton::LEFT, 100, 100);
+  x_->Click(id_, XButton::RIGHT, 200, 150);
+  x_->Drag(id_, XButton::LEFT, 300, 300, 1100, 800);  // released outside the window
+  x_->Drag(id_, XButton::RIGHT, 35, 520, 950, 525);   // pressed on GO, released on EXIT
+  x_->Click(id_, XButton::LEFT, 0, 0);                // a double click is two clicks
+  x_->Click(id_, XButton::LEFT, 0, 0);
+  x_->Click(id_, XButton::LEFT, WIDTH - 1, HEIGHT - 1);
+  const std::vector<Click> expected = {
       {LEFT_CLICK, 100, 100},
       {RIGHT_CLICK, 200, 150},
       {LEFT_CLICK, 1100, 800},
@@ -232,7 +210,7 @@ TEST_F(X11WindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
       {LEFT_CLICK, WIDTH - 1, HEIGHT - 1},
   };
   EXPECT_EQ(TakeClicks(*w_, expected.size()), expected);
-  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Taken>{});
+  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Click>{});
   int x = 0;
   int y = 0;
   EXPECT_EQ(w_->GetMouseClick(x, y), NO_CLICK);
@@ -243,29 +221,29 @@ TEST_F(X11WindowTest, RealClicksComeOutInOrderWithTheirReleasePoints) {
 TEST_F(X11WindowTest, PressAloneQueuesNothing) {
   w_->FlushMouseQueue();
   x_->MoveTo(id_, 50, 60);
-  x_->Press(Button::LEFT);
-  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Taken>{});
+  x_->Press(XButton::LEFT);
+  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Click>{});
   x_->MoveTo(id_, 70, 80);
-  x_->Release(Button::LEFT);
-  EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Taken>{{LEFT_CLICK, 70, 80}}));
+  x_->Release(XButton::LEFT);
+  EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Click>{{LEFT_CLICK, 70, 80}}));
 }
 
 TEST_F(X11WindowTest, FlushDropsClicksStillPendingAtTheWindowSystem) {
-  x_->Click(id_, Button::LEFT, 10, 10);
-  x_->Click(id_, Button::RIGHT, 20, 20);
+  x_->Click(id_, XButton::LEFT, 10, 10);
+  x_->Click(id_, XButton::RIGHT, 20, 20);
   Pause(50);  // the server has written the events to the window's connection
   w_->FlushMouseQueue();
-  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Taken>{});
-  x_->Click(id_, Button::LEFT, 30, 40);
-  EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Taken>{{LEFT_CLICK, 30, 40}}));
+  EXPECT_EQ(ClicksWhilePolling(*w_), std::vector<Click>{});
+  x_->Click(id_, XButton::LEFT, 30, 40);
+  EXPECT_EQ(TakeClicks(*w_, 1), (std::vector<Click>{{LEFT_CLICK, 30, 40}}));
 }
 
 TEST_F(X11WindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
   DrawTestCard(*w_);
   w_->UpdateBuffer();
-  const Geometry cover{50, 40, 400, 300};
-  const xharness::WindowId coverId = x_->OpenPlainWindow(cover, Rgb{0, 0, 0});
-  ASSERT_TRUE(x_->Capture(id_).At(cover.x + 10, cover.y + 10) == (Rgb{0, 0, 0}))
+  const Rect cover{50, 40, 400, 300};
+  const WindowId coverId = x_->OpenPlainWindow(cover, BLACK);
+  ASSERT_EQ(ColorAt(x_->Capture(id_), cover.x + 10, cover.y + 10), BLACK)
       << "the cover is on the screen";
   x_->CloseWindow(coverId);
   for (int i = 0; i < QUIET_POLLS; ++i) {
@@ -291,34 +269,34 @@ TEST(X11WindowSizeTest, SizesOutsideWhatXAllowsAreRefused) {
 
 TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
   ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
-  xharness::XSession x;
+  XSession x;
   ASSERT_TRUE(x.Ok()) << x.Error();
   const std::string title = "kit close test " + std::to_string(getpid());
-  const int child = xharness::StartChild({SelfPath(), HOLD_WINDOW_FLAG, title, "30"});
+  const int child = StartChild({SelfPath(), HOLD_WINDOW_FLAG, title, "30"});
   ASSERT_GT(child, 0);
-  const xharness::WindowId id = x.FindWindow(title, FIND_TIMEOUT);
-  if (id == 0) xharness::WaitForChild(child, 0s);
+  const WindowId id = x.FindWindow(title, FIND_TIMEOUT);
+  if (id == 0) WaitForChild(child, 0s);
   ASSERT_NE(id, 0u) << "the child's window did not appear";
   x.RequestClose(id);
-  EXPECT_EQ(xharness::WaitForChild(child, CHILD_TIMEOUT), 1);
+  EXPECT_EQ(WaitForChild(child, CHILD_TIMEOUT), 1);
 }
 
 struct NoDisplayCase {
   const char* name;
-  xharness::ChildOptions environment;
+  ChildOptions environment;
 };
 
 class X11WindowNoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(X11WindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
-  xharness::ChildOptions options = GetParam().environment;
+  ChildOptions options = GetParam().environment;
   const std::string stem = ::testing::TempDir() + "kaprenia-no-display-" + std::to_string(getpid());
   options.stdoutPath = stem + ".out";
   options.stderrPath = stem + ".err";
-  const int child = xharness::StartChild({SelfPath(), HOLD_WINDOW_FLAG, "unseen", "30"}, options);
+  const int child = StartChild({SelfPath(), HOLD_WINDOW_FLAG, "unseen", "30"}, options);
   ASSERT_GT(child, 0);
-  const int status = xharness::WaitForChild(child, CHILD_TIMEOUT);
-  EXPECT_NE(status, xharness::CHILD_TIMED_OUT) << "hung";
+  const int status = WaitForChild(child, CHILD_TIMEOUT);
+  EXPECT_NE(status, CHILD_TIMED_OUT) << "hung";
   EXPECT_NE(status, 0);
   const std::string printed = ReadFile(options.stderrPath);
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
