@@ -11,12 +11,20 @@ export WINEPREFIX=$prefix
 # Quiet (no hint about a missing 32-bit Wine) and no installer dialogs for .NET or Gecko.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+SERVER_LINGER_SECONDS=60
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
+    wineboot -i </dev/null >/dev/null 2>&1 9>&-
     wineserver -w
+  fi
+  # Wine's wineserver and services would inherit the program's output and hold it open after the
+  # program ends, and a test runner waits for the end of the output. Started here without it,
+  # they stay a while after their last client, so that the next start is quick; wineserver
+  # refuses (status 2) when one is already running.
+  if wineserver -p"$SERVER_LINGER_SECONDS" </dev/null >/dev/null 2>&1 9>&-; then
+    wine wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
 ) 9>"$prefix.lock"
 [ "${1:-}" = --prepare-only ] && exit 0

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -35,6 +36,24 @@ constexpr std::pair<const char*, const char*> WINE_SETTINGS[] = {
 // The Wine prefix when the environment names none: the one the Windows build made for its tests,
 // beside its bin/ folder, so that a test run starts no wineboot of its own.
 constexpr const char* BUILD_PREFIX = "../wineprefix";
+
+// What Wine's own X driver says on standard error on a server without shared memory: Wine's,
+// not the program's.
+constexpr std::string_view WINE_X_NOTICE = "Xlib:  extension \"MIT-SHM\" missing on display";
+
+// Removes the lines of `text` that are Wine's notices.
+void DropWineNotices(std::string& text) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + start, end - start);
+    if (line.substr(0, WINE_X_NOTICE.size()) != WINE_X_NOTICE) kept += line;
+    start = end;
+  }
+  text = std::move(kept);
+}
 
 bool Sets(const std::vector<std::string>& settings, const std::string& name) {
   for (const std::string& setting : settings) {
@@ -163,7 +182,11 @@ class XProgram : public Program {
   }
 
   std::string Stdout() override { return ReadFile(options_.stdoutPath); }
-  std::string Stderr() override { return ReadFile(options_.stderrPath); }
+  std::string Stderr() override {
+    std::string text = ReadFile(options_.stderrPath);
+    if (underWine_) DropWineNotices(text);
+    return text;
+  }
   bool ExactGlyphs() const override { return !underWine_; }
 
   std::optional<Rect> Placement() override {
