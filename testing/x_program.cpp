@@ -41,15 +41,19 @@ constexpr const char* BUILD_PREFIX = "../wineprefix";
 // not the program's.
 constexpr std::string_view WINE_X_NOTICE = "Xlib:  extension \"MIT-SHM\" missing on display";
 
-// Removes the lines of `text` that are Wine's notices.
+// Removes the lines of `text` that are Wine's notices, and a line that repeats the one before:
+// Wine's X driver keeps a connection for each thread that draws, and when the X server goes
+// each of them may report the loss in the same words.
 void DropWineNotices(std::string& text) {
   std::string kept;
+  std::string_view last;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string_view line(text.data() + start, end - start);
-    if (line.substr(0, WINE_X_NOTICE.size()) != WINE_X_NOTICE) kept += line;
+    if (line.substr(0, WINE_X_NOTICE.size()) != WINE_X_NOTICE && line != last) kept += line;
+    last = line;
     start = end;
   }
   text = std::move(kept);

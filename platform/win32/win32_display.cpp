@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <chrono>
 #include <cwctype>
 #include <deque>
 #include <vector>
@@ -27,6 +28,10 @@ constexpr DWORD WINDOW_EX_STYLE = 0;
 constexpr int LARGEST_SIDE = 32767;  // GDI coordinates are 16-bit on some paths
 constexpr WORD PICTURE_BITS_PER_PIXEL = 32;
 constexpr int ICON_RESOURCE = 1;  // the application icon in the .exe's resources
+// After a look that found the queue empty, the next this soon is answered without asking: a
+// click waits at most this much longer, and a figure's rows, each shown with its own look, do
+// not pay for a second one each.
+constexpr std::chrono::milliseconds ASK_INTERVAL{1};
 
 // A message the window procedure took that the kit must see (a close request).
 struct WindowState {
@@ -121,13 +126,18 @@ class Win32Display : public Display {
     // Under Wine what is drawn reaches the screen when a look at the queue finds it empty; this
     // look leaves the queue as it is, so no click is taken out of turn.
     MSG message;
-    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    NoteLook(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) != 0);
   }
 
-  DisplayEvent Poll(bool /*now*/) override {
+  DisplayEvent Poll(bool now) override {
     if (!state_->pending.empty()) return TakePending();
+    if (!now && emptySeen_ && std::chrono::steady_clock::now() - lastLook_ < ASK_INTERVAL) {
+      return {};
+    }
     MSG message;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) == 0) {
+    const bool found = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0;
+    NoteLook(found);
+    if (!found) {
       // Looking may have run the window procedure for a message sent to it (a close request).
       return state_->pending.empty() ? DisplayEvent{} : TakePending();
     }
@@ -168,6 +178,11 @@ class Win32Display : public Display {
   }
 
  private:
+  void NoteLook(bool found) {
+    emptySeen_ = !found;
+    lastLook_ = std::chrono::steady_clock::now();
+  }
+
   DisplayEvent TakePending() {
     const DisplayEvent event = state_->pending.front();
     state_->pending.pop_front();
@@ -198,6 +213,8 @@ class Win32Display : public Display {
   HDC dc_;  // the class's own DC (CS_OWNDC): kept for the window's life
   std::unique_ptr<WindowState> state_;
   int pressed_ = 0;  // MK_ bits of the buttons pressed on the window
+  bool emptySeen_ = false;  // the last look found the queue empty...
+  std::chrono::steady_clock::time_point lastLook_;  // ...at this time
 };
 
 bool RegisterWindowClass(HINSTANCE instance, std::string& error) {
