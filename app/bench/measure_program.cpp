@@ -5,7 +5,10 @@
 // three such windows, from the threads' exact run times), and the peak resident memory over a
 // start, idling, three figures and EXIT. Prints one "name value" line a figure. Runs the program
 // through the testing library (program.h): its window, its pixels and real clicks.
-// Usage: kaprenia_measure PROGRAM
+// Under Wine (a target "wine:/abs/path/kaprenia.exe") it also times the start-up and counts the
+// wineserver's CPU with the idle program's; the k = 2 figure, found by the count box's glyphs,
+// is measured only where the glyphs are the unit tests' own.
+// Usage: kaprenia_measure PROGRAM | TARGET
 #include <dirent.h>
 
 #include <algorithm>
@@ -47,6 +50,9 @@ constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr double PERCENT = 100.0;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
 
+const std::string LINUX_TARGET = "linux:";  // program.h's kinds of target
+const std::string WINE_TARGET = "wine:";
+
 constexpr int FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
 
@@ -58,14 +64,20 @@ constexpr int USAGE_STATUS = 2;
 // The program started, its window found with the control panel up.
 class Measured {
  public:
-  explicit Measured(const std::string& path) {
+  explicit Measured(const std::string& target) {
     Launch launch;
-    launch.target = "linux:" + path;
+    launch.target = target;
+    const Clock::time_point start = Clock::now();
     program_ = StartProgram(launch);
     std::string why;
     if (!program_->WaitForWindow(WINDOW_TIMEOUT, why)) Fail(why);
-    WaitFor(GO_INSIDE, GREEN, "the control panel");
+    const Clock::time_point shown = WaitFor(GO_INSIDE, GREEN, "the control panel");
+    startup_ = std::chrono::duration<double, std::milli>(shown - start).count();
   }
+
+  // From the process's start to the control panel on the screen.
+  double StartupMilliseconds() const { return startup_; }
+  bool ExactGlyphs() const { return program_->ExactGlyphs(); }
 
   int Pid() const { return program_->ProcessId(); }
   void Click(Point p) { program_->Click(Button::LEFT, p.x, p.y); }
@@ -134,6 +146,7 @@ class Measured {
   }
 
   std::unique_ptr<Program> program_;
+  double startup_ = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -157,6 +170,22 @@ double CpuNanoseconds(int pid) {
   }
   closedir(directory);
   return total;
+}
+
+// Every process whose name is one of `names`.
+std::vector<int> ProcessesNamed(const std::vector<std::string>& names) {
+  std::vector<int> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) Fail("cannot read /proc");
+  while (const dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    if (std::find(names.begin(), names.end(), name) != names.end()) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
 }
 
 // The X server of $DISPLAY: the Xvfb process whose first argument is that display.
@@ -189,31 +218,47 @@ void Print(const char* name, double value) { std::printf("%s %.3f\n", name, valu
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM\n");
+    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM | TARGET\n");
     return USAGE_STATUS;
   }
-  const std::string path = argv[1];
+  const std::string given = argv[1];
+  const bool named = given.rfind(LINUX_TARGET, 0) == 0 || given.rfind(WINE_TARGET, 0) == 0;
+  const std::string target = named ? given : LINUX_TARGET + given;
+  const bool wine = target.rfind(WINE_TARGET, 0) == 0;
   {
-    Measured program(path);
+    Measured program(target);
+    Print("startup_ms", program.StartupMilliseconds());
     std::vector<double> high;
     for (int i = 0; i < FIGURES_PER_COUNT; ++i) high.push_back(program.Figure());
-    program.CountDownToLow();
-    std::vector<double> low;
-    for (int i = 0; i < FIGURES_PER_COUNT; ++i) low.push_back(program.Figure());
-    Print("program_figure_k2_ms", Median(low));
+    if (program.ExactGlyphs()) {
+      program.CountDownToLow();
+      std::vector<double> low;
+      for (int i = 0; i < FIGURES_PER_COUNT; ++i) low.push_back(program.Figure());
+      Print("program_figure_k2_ms", Median(low));
+    }
     Print("program_figure_k8_ms", Median(high));
     program.ExitAndPeakKiB();
   }
 
-  Measured program(path);
+  Measured program(target);
   const int server = XServerPid();
+  // Under Wine the program's window system is also its wineserver.
+  const std::vector<int> wineServers =
+      wine ? ProcessesNamed({"wineserver", "wineserver64"}) : std::vector<int>{};
+  auto wineServersRan = [&] {
+    double total = 0;
+    for (int pid : wineServers) total += CpuNanoseconds(pid);
+    return total;
+  };
   std::this_thread::sleep_for(SETTLE_TIME);
   std::vector<double> both;
   std::vector<double> programOnly;
   std::vector<double> serverOnly;
+  std::vector<double> wineOnly;
   for (int window = 0; window < IDLE_WINDOWS; ++window) {
     const double programBefore = CpuNanoseconds(program.Pid());
     const double serverBefore = CpuNanoseconds(server);
+    const double wineBefore = wineServersRan();
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(IDLE_TIME);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -222,13 +267,16 @@ int main(int argc, char** argv) {
     };
     const double programRan = CpuNanoseconds(program.Pid()) - programBefore;
     const double serverRan = CpuNanoseconds(server) - serverBefore;
-    both.push_back(percent(programRan + serverRan));
+    const double wineRan = wineServersRan() - wineBefore;
+    both.push_back(percent(programRan + serverRan + wineRan));
     programOnly.push_back(percent(programRan));
     serverOnly.push_back(percent(serverRan));
+    wineOnly.push_back(percent(wineRan));
   }
   Print("idle_cpu_percent", Median(both));
   Print("idle_cpu_program_percent", Median(programOnly));
   Print("idle_cpu_xserver_percent", Median(serverOnly));
+  if (wine) Print("idle_cpu_wineserver_percent", Median(wineOnly));
 
   for (int i = 0; i < FIGURES_FOR_MEMORY; ++i) program.Figure();
   Print("peak_rss_kb", static_cast<double>(program.ExitAndPeakKiB()));
