@@ -12,7 +12,6 @@
 #include <windowsx.h>
 
 #include <chrono>
-#include <cwctype>
 #include <deque>
 #include <vector>
 
@@ -98,7 +97,13 @@ int NamedKey(WPARAM virtualKey) {
 
 bool ControlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
-int LowerCase(unsigned code) { return static_cast<int>(std::towlower(static_cast<wint_t>(code))); }
+// Lower case by Unicode's rules, not the C locale's (which knows only ASCII): CharLowerW given a
+// value below 0x10000 lowers that one character.
+int LowerCase(unsigned code) {
+  const auto lowered = reinterpret_cast<ULONG_PTR>(
+      CharLowerW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(code & 0xFFFF))));
+  return static_cast<int>(lowered & 0xFFFF);
+}
 
 class Win32Display : public Display {
  public:
