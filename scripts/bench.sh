@@ -2,8 +2,9 @@
 # Builds Kaprenia in Release with its benchmarks, starts an X server of its own (Xvfb) and prints
 # one table: every speed and memory figure, each against its target, all measured in this one
 # run so that the ratios hold on a busy machine. automaton_bench times whole figures in-process
-# and their floor (Google Benchmark, median of 9, interleaved); kaprenia_measure drives the real
-# program with real clicks and reads /proc.
+# and their floor (Google Benchmark, median of 9, interleaved, read from its JSON);
+# kaprenia_measure drives the real program with real clicks and reads /proc. A figure that is
+# missing or failed ends the script with a line that names it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,22 +16,40 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 # -noreset: the server would refuse connections for a moment after the first program leaves.
+# Each program's own failure is reported below, figure by figure; its messages are kept.
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
   "$1/automaton_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv >"$2/bench.csv" 2>/dev/null
-  "$1/kaprenia_measure" "$1/kaprenia" >"$2/program.txt"
+    --benchmark_report_aggregates_only=true --benchmark_out="$2/bench.json" \
+    --benchmark_out_format=json >/dev/null 2>"$2/bench.err" || true
+  "$1/kaprenia_measure" "$1/kaprenia" >"$2/program.txt" 2>"$2/program.err" || true
 ' _ "$bin" "$out"
 
-# Medians in milliseconds from the CSV, by benchmark name.
-median() {
-  awk -F, -v name="\"$1/real_time_median\"" '
-    $1 == name {
-      scale = ($5 == "\"ns\"") ? 1e-6 : ($5 == "\"us\"") ? 1e-3 : ($5 == "\"s\"") ? 1e3 : 1
-      print $3 * scale; found = 1
-    }
-    END { if (!found) { print "no median for " name > "/dev/stderr"; exit 1 } }' "$out/bench.csv"
+fail() {
+  echo "bench.sh: $*" >&2
+  exit 1
 }
-measured() { awk -v name="$1" '$1 == name { print $2 }' "$out/program.txt"; }
+
+# The median real time of one benchmark, in milliseconds, from Google Benchmark's JSON (whose
+# run names end in /real_time for benchmarks timed by the clock on the wall).
+median() {
+  [ -s "$out/bench.json" ] || fail "automaton_bench wrote no results: $(tr '\n' ' ' <"$out/bench.err")"
+  local error
+  error=$(jq -r --arg name "$1/real_time" '[.benchmarks[] | select(.run_name == $name and .error_occurred)
+    | .error_message] | first // empty' "$out/bench.json")
+  [ -z "$error" ] || fail "benchmark $1 failed: $error"
+  jq -e -r --arg name "$1/real_time" '[.benchmarks[] | select(.run_name == $name and .aggregate_name == "median")
+    | .real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])] | first // empty' \
+    "$out/bench.json" || fail "no median for benchmark $1"
+}
+
+# A figure that kaprenia_measure printed as "name value".
+measured() {
+  local value
+  value=$(awk -v name="$1" '$1 == name { print $2 }' "$out/program.txt")
+  [[ "$value" =~ ^-?[0-9]+(\.[0-9]+)?$ ]] ||
+    fail "kaprenia_measure gave no figure $1: $(tr '\n' ' ' <"$out/program.err")"
+  echo "$value"
+}
 
 floor_shown=$(median floor/shown_rows_x11)
 floor_waited=$(median floor/shown_rows_waited_x11)
@@ -38,10 +57,16 @@ floor_computed=$(median floor/computation)
 run_headless=$(median whole_run_k8/headless)
 run_x11=$(median whole_run_k8/x11)
 
+program_k2=$(measured program_figure_k2_ms)
+program_k8=$(measured program_figure_k8_ms)
+idle=$(measured idle_cpu_percent)
+idle_program=$(measured idle_cpu_program_percent)
+idle_server=$(measured idle_cpu_xserver_percent)
+peak_rss=$(measured peak_rss_kb)
+
 awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
-    -v p2="$(measured program_figure_k2_ms)" -v p8="$(measured program_figure_k8_ms)" \
-    -v idle="$(measured idle_cpu_percent)" -v idlep="$(measured idle_cpu_program_percent)" \
-    -v idlex="$(measured idle_cpu_xserver_percent)" -v rss="$(measured peak_rss_kb)" \
+    -v p2="$program_k2" -v p8="$program_k8" -v idle="$idle" -v idlep="$idle_program" \
+    -v idlex="$idle_server" -v rss="$peak_rss" \
     -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
   function row(what, value, unit, target, ratio, ok) {
     printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok

@@ -9,8 +9,8 @@ packages=(
   # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
   # metric-compatible Arial
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; jq reads the benchmarks' JSON
+  libgtest-dev libgmock-dev libbenchmark-dev jq
   # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
   xvfb xauth libx11-dev libxtst-dev libpng-dev x11-utils
   # desktop integration checks

@@ -358,8 +358,9 @@ TEST_F(WindowTest, SetPenAndSetBrushReturnThePreviousColour) {
 }
 
 TEST_F(WindowTest, ChangeTitleReachesTheDisplay) {
-  w().ChangeTitle("Kaprenia :::: by :::: Orvelt");
-  EXPECT_EQ(display().Title(), "Kaprenia :::: by :::: Orvelt");
+  constexpr const char* TITLE = "Kit window :::: titled";
+  w().ChangeTitle(TITLE);
+  EXPECT_EQ(display().Title(), TITLE);
 }
 
 // ---- The close message ----
