@@ -106,3 +106,52 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
         "< 20 MB (20480 kB)", sprintf("%.2f", rss / 20480), verdict(rss < 20480))
     printf "\n* the median of three 10-second windows; run time of all threads, from /proc/<pid>/task/*/schedstat\n"
   }'
+
+# ---- Windows: the .exe under Wine, in an X server of its own ---------------------------------
+# windows_figure_timing times a whole k=8 figure in the real Win32 window against its floor in
+# one process (median of 15, interleaved); kaprenia_measure drives the real .exe as above, and
+# counts the wineserver's CPU with the idle program's.
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target kaprenia windows_figure_timing >/dev/null
+prefix="$PWD/build/windows/wineprefix"
+stop_wineserver() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$out"; }
+trap stop_wineserver EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
+  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/windows_figure_timing.exe" >"$2/win_timing.txt"
+  "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" >"$2/win_program.txt"
+' _ "$bin" "$out" "$prefix"
+
+win_value() {
+  awk -v name="$1" '$1 == name { print $2; found = 1 }
+    END { if (!found) { print "no figure " name > "/dev/stderr"; exit 1 } }' "$2"
+}
+awk -v ff="$(win_value floor_shown_rows_ms "$out/win_timing.txt")" \
+    -v fr="$(win_value whole_run_k8_ms "$out/win_timing.txt")" \
+    -v start="$(win_value startup_ms "$out/win_program.txt")" \
+    -v p8="$(win_value program_figure_k8_ms "$out/win_program.txt")" \
+    -v idle="$(win_value idle_cpu_percent "$out/win_program.txt")" \
+    -v idlep="$(win_value idle_cpu_program_percent "$out/win_program.txt")" \
+    -v idlex="$(win_value idle_cpu_xserver_percent "$out/win_program.txt")" \
+    -v idlew="$(win_value idle_cpu_wineserver_percent "$out/win_program.txt")" \
+    -v rss="$(win_value peak_rss_kb "$out/win_program.txt")" '
+  function row(what, value, unit, target, ratio, ok) {
+    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
+  }
+  function verdict(good) { return good ? "met" : "MISSED" }
+  BEGIN {
+    printf "\nThe Windows program under Wine, the same run\n\n"
+    row("floor: 500 rows into a DIB, each shown + one queue check", sprintf("%.2f", ff), "ms",
+        "(the floor)", "1.00", "")
+    row("whole k=8 run in-process, Win32 window under Wine", sprintf("%.2f", fr), "ms",
+        "<= 1.5 x floor", sprintf("%.2f", fr / ff), verdict(fr / ff <= 1.5))
+    row("real .exe, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
+        "(reported)", sprintf("%.2f", p8 / ff), "")
+    row("start-up: process start to control panel (wineserver up)", sprintf("%.0f", start), "ms",
+        "(reported)", "", "")
+    row("idle loop, program + X server + wineserver, 10 s *", sprintf("%.2f", idle), "%",
+        "< 0.5 % of a core", "", verdict(idle < 0.5))
+    row("  of which the program / the X server / the wineserver",
+        sprintf("%.2f/%.2f/%.2f", idlep, idlex, idlew), "%", "", "", "")
+    row("peak working set (VmHWM of the .exe): start .. EXIT", sprintf("%d", rss), "kB",
+        "(reported)", "", "")
+  }'

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the unit tests, the end-to-end tests in a
 # real X server (Xvfb, started and stopped here), and the whole suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Warnings are errors in CI.
+# and UndefinedBehaviorSanitizer; and the Windows program, cross-built, its unit tests under Wine
+# and the end-to-end tests against it (win.e2e.*, registered by the debug build). Warnings are
+# errors in CI.
 # Usage: scripts/test.sh [--quick]
-#   --quick  the debug build and its tests only, for one's own iterations; CI runs the whole.
+#   --quick  the debug build and its tests only (no Windows), for one's own iterations; CI runs
+#            the whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 presets=(debug asan)
+windows=true
 case "${1:-}" in
   "") ;;
-  --quick) presets=(debug) ;;
+  --quick)
+    presets=(debug)
+    windows=false
+    ;;
   *)
     echo "usage: scripts/test.sh [--quick]" >&2
     exit 2
@@ -27,9 +34,28 @@ werror=OFF
 # client leaves.
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
 
+# ---- Windows: the .exe cross-built with mingw-w64, its unit tests under Wine ----------------
+# The build makes the tests' Wine prefix (build/windows/wineprefix) once; its wineserver is
+# stopped when the script ends, however it ends.
+windows_exe=""
+if $windows; then
+  windows_exe="$PWD/build/windows/bin/kaprenia.exe"
+  stop_wineserver() { WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true; }
+  trap stop_wineserver EXIT
+  echo "== windows build"
+  cmake --preset windows -DKAPRENIA_WERROR="$werror" >/dev/null
+  cmake --build --preset windows
+  echo "== windows tests (under Wine)"
+  "${xvfb[@]}" ctest --preset windows
+fi
+
+# ---- Linux: debug (which also runs the end-to-end tests against the .exe) and asan ----------
 for preset in "${presets[@]}"; do
   echo "== $preset build"
-  cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" >/dev/null
+  # The debug build registers the end-to-end tests against the .exe too (empty: none).
+  exe=()
+  [ "$preset" = debug ] && exe=(-DKAPRENIA_WINDOWS_EXE="$windows_exe")
+  cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" "${exe[@]}" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset tests"
   "${xvfb[@]}" ctest --preset "$preset"

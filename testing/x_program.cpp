@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "child_process.h"
 #include "program_view.h"
@@ -21,6 +25,46 @@ constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while 
 constexpr std::chrono::milliseconds FIND_STEP{100};  // looks for the window between two checks
                                                      // that the program still runs
 constexpr const char* CONTROL_PREFIX = "ctrl+";
+
+// Wine quiet (no hint about a missing 32-bit Wine on standard error) and without installer
+// dialogs for .NET and Gecko, unless the test or its environment says otherwise.
+constexpr std::pair<const char*, const char*> WINE_SETTINGS[] = {
+    {"WINEDEBUG", "-all"},
+    {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+};
+
+// The Wine prefix when the environment names none: the one the Windows build made for its tests,
+// beside its bin/ folder, so that a test run starts no wineboot of its own.
+constexpr const char* BUILD_PREFIX = "../wineprefix";
+
+// What Wine's own X driver says on standard error on a server without shared memory: Wine's,
+// not the program's.
+constexpr std::string_view WINE_X_NOTICE = "Xlib:  extension \"MIT-SHM\" missing on display";
+
+// Removes the lines of `text` that are Wine's notices, and a line that repeats the one before:
+// Wine's X driver keeps a connection for each thread that draws, and when the X server goes
+// each of them may report the loss in the same words.
+void DropWineNotices(std::string& text) {
+  std::string kept;
+  std::string_view last;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + start, end - start);
+    if (line.substr(0, WINE_X_NOTICE.size()) != WINE_X_NOTICE && line != last) kept += line;
+    last = line;
+    start = end;
+  }
+  text = std::move(kept);
+}
+
+bool Sets(const std::vector<std::string>& settings, const std::string& name) {
+  for (const std::string& setting : settings) {
+    if (setting.compare(0, name.size() + 1, name + "=") == 0) return true;
+  }
+  return false;
+}
 
 XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGHT; }
 
@@ -44,6 +88,18 @@ class XProgram : public Program {
         return;
       }
       argv.push_back(wine);
+      for (const auto& [name, value] : WINE_SETTINGS) {
+        if (std::getenv(name) == nullptr && !Sets(launch.setEnv, name)) {
+          options_.setEnv.push_back(std::string(name) + "=" + value);
+        }
+      }
+      const std::filesystem::path buildPrefix =
+          std::filesystem::path(path).parent_path() / BUILD_PREFIX;
+      std::error_code unreadable;
+      if (std::getenv("WINEPREFIX") == nullptr && !Sets(launch.setEnv, "WINEPREFIX") &&
+          std::filesystem::is_directory(buildPrefix, unreadable)) {
+        options_.setEnv.push_back("WINEPREFIX=" + std::filesystem::weakly_canonical(buildPrefix, unreadable).string());
+      }
     }
     argv.push_back(path);
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
@@ -130,7 +186,11 @@ class XProgram : public Program {
   }
 
   std::string Stdout() override { return ReadFile(options_.stdoutPath); }
-  std::string Stderr() override { return ReadFile(options_.stderrPath); }
+  std::string Stderr() override {
+    std::string text = ReadFile(options_.stderrPath);
+    if (underWine_) DropWineNotices(text);
+    return text;
+  }
   bool ExactGlyphs() const override { return !underWine_; }
 
   std::optional<Rect> Placement() override {

@@ -5,9 +5,12 @@
 // three such windows, from the threads' exact run times), and the peak resident memory over a
 // start, idling, three figures and EXIT. Prints one "name value" line a figure. Runs the program
 // through the testing library (program.h): its window, its pixels and real clicks. Start-up is
-// timed from exec to the control panel on the screen, beside a floor timed the same way: a bare
-// Xlib window that maps and paints grey (bare_window.cpp), the two started in turn.
-// Usage: kaprenia_measure PROGRAM FLOOR_PROGRAM [--start-only]  (the start-up figures alone)
+// timed from exec to the control panel on the screen: given a FLOOR_PROGRAM, beside a floor
+// timed the same way (a bare Xlib window that maps and paints grey, bare_window.cpp), the two
+// started in turn. Under Wine (a target "wine:/abs/path/kaprenia.exe") it counts the
+// wineserver's CPU with the idle program's; the k = 2 figure, found by the count box's glyphs,
+// is measured only where the glyphs are the unit tests' own.
+// Usage: kaprenia_measure PROGRAM | TARGET [FLOOR_PROGRAM] [--start-only]
 #include <dirent.h>
 #include <signal.h>
 
@@ -54,9 +57,11 @@ constexpr double NANOSECONDS_PER_SECOND = 1e9;
 
 constexpr int STARTS = 15;  // of each, taken in turn; the median of these
 constexpr const char* FLOOR_TITLE = "kaprenia floor";
-constexpr const char* START_ONLY_FLAG = "--start-only";
+constexpr const char* START_ONLY_FLAG = "--start-only";  // the start-up figures alone
 constexpr Point FLOOR_POINT{GO_INSIDE.x, GO_INSIDE.y};  // grey in the floor's window
 constexpr std::chrono::milliseconds KILLED_TIMEOUT{5000};
+const std::string LINUX_TARGET = "linux:";  // program.h's kinds of target
+const std::string WINE_TARGET = "wine:";
 
 constexpr int FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
@@ -69,14 +74,20 @@ constexpr int USAGE_STATUS = 2;
 // The program started, its window found with the control panel up.
 class Measured {
  public:
-  explicit Measured(const std::string& path) {
+  explicit Measured(const std::string& target) {
     Launch launch;
-    launch.target = "linux:" + path;
+    launch.target = target;
+    const Clock::time_point start = Clock::now();
     program_ = StartProgram(launch);
     std::string why;
     if (!program_->WaitForWindow(WINDOW_TIMEOUT, why)) Fail(why);
-    WaitFor(GO_INSIDE, GREEN, "the control panel");
+    const Clock::time_point shown = WaitFor(GO_INSIDE, GREEN, "the control panel");
+    startup_ = std::chrono::duration<double, std::milli>(shown - start).count();
   }
+
+  // From the process's start to the control panel on the screen.
+  double StartupMilliseconds() const { return startup_; }
+  bool ExactGlyphs() const { return program_->ExactGlyphs(); }
 
   int Pid() const { return program_->ProcessId(); }
   void Click(Point p) { program_->Click(Button::LEFT, p.x, p.y); }
@@ -145,6 +156,7 @@ class Measured {
   }
 
   std::unique_ptr<Program> program_;
+  double startup_ = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -168,6 +180,22 @@ double CpuNanoseconds(int pid) {
   }
   closedir(directory);
   return total;
+}
+
+// Every process whose name is one of `names`.
+std::vector<int> ProcessesNamed(const std::vector<std::string>& names) {
+  std::vector<int> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) Fail("cannot read /proc");
+  while (const dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    if (std::find(names.begin(), names.end(), name) != names.end()) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
 }
 
 // The X server of $DISPLAY: the Xvfb process whose first argument is that display.
@@ -227,46 +255,67 @@ void Print(const char* name, double value) { std::printf("%s %.3f\n", name, valu
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool startOnly = argc == 4 && std::string(argv[3]) == START_ONLY_FLAG;
-  if (argc != 3 && !startOnly) {
-    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM FLOOR_PROGRAM [%s]\n", START_ONLY_FLAG);
+  const bool startOnly = argc >= 2 && std::string(argv[argc - 1]) == START_ONLY_FLAG;
+  const int arguments = startOnly ? argc - 1 : argc;
+  const bool withFloor = arguments == 3;
+  if ((arguments != 2 && !withFloor) || (startOnly && !withFloor)) {
+    std::fprintf(stderr, "usage: kaprenia_measure PROGRAM | TARGET [FLOOR_PROGRAM] [%s]\n",
+                 START_ONLY_FLAG);
     return USAGE_STATUS;
   }
-  const std::string path = argv[1];
+  const std::string given = argv[1];
+  const bool named = given.rfind(LINUX_TARGET, 0) == 0 || given.rfind(WINE_TARGET, 0) == 0;
+  const std::string target = named ? given : LINUX_TARGET + given;
+  const bool wine = target.rfind(WINE_TARGET, 0) == 0;
   {
-    XSession x;
-    if (!x.Ok()) Fail(x.Error());
-    std::vector<double> program;
-    std::vector<double> floor;
-    for (int i = 0; i < STARTS; ++i) {
-      floor.push_back(StartUpTime(x, argv[2], FLOOR_TITLE, FLOOR_POINT, GRAY));
-      program.push_back(StartUpTime(x, path, TITLE, GO_INSIDE, GREEN));
+    if (withFloor) {
+      if (wine) Fail("the start-up floor is a bare X window: compare it with the Linux program");
+      const std::string path = target.substr(LINUX_TARGET.size());
+      XSession x;
+      if (!x.Ok()) Fail(x.Error());
+      std::vector<double> program;
+      std::vector<double> floor;
+      for (int i = 0; i < STARTS; ++i) {
+        floor.push_back(StartUpTime(x, argv[2], FLOOR_TITLE, FLOOR_POINT, GRAY));
+        program.push_back(StartUpTime(x, path, TITLE, GO_INSIDE, GREEN));
+      }
+      Print("startup_floor_ms", Median(floor));
+      Print("startup_ms", Median(program));
     }
-    Print("startup_floor_ms", Median(floor));
-    Print("startup_ms", Median(program));
-  }
-  if (startOnly) return 0;
-  {
-    Measured program(path);
+    if (startOnly) return 0;
+    Measured program(target);
+    if (!withFloor) Print("startup_ms", program.StartupMilliseconds());
     std::vector<double> high;
     for (int i = 0; i < FIGURES_PER_COUNT; ++i) high.push_back(program.Figure());
-    program.CountDownToLow();
-    std::vector<double> low;
-    for (int i = 0; i < FIGURES_PER_COUNT; ++i) low.push_back(program.Figure());
-    Print("program_figure_k2_ms", Median(low));
+    if (program.ExactGlyphs()) {
+      program.CountDownToLow();
+      std::vector<double> low;
+      for (int i = 0; i < FIGURES_PER_COUNT; ++i) low.push_back(program.Figure());
+      Print("program_figure_k2_ms", Median(low));
+    }
     Print("program_figure_k8_ms", Median(high));
     program.ExitAndPeakKiB();
   }
 
-  Measured program(path);
+  Measured program(target);
   const int server = XServerPid();
+  // Under Wine the program's window system is also its wineserver.
+  const std::vector<int> wineServers =
+      wine ? ProcessesNamed({"wineserver", "wineserver64"}) : std::vector<int>{};
+  auto wineServersRan = [&] {
+    double total = 0;
+    for (int pid : wineServers) total += CpuNanoseconds(pid);
+    return total;
+  };
   std::this_thread::sleep_for(SETTLE_TIME);
   std::vector<double> both;
   std::vector<double> programOnly;
   std::vector<double> serverOnly;
+  std::vector<double> wineOnly;
   for (int window = 0; window < IDLE_WINDOWS; ++window) {
     const double programBefore = CpuNanoseconds(program.Pid());
     const double serverBefore = CpuNanoseconds(server);
+    const double wineBefore = wineServersRan();
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(IDLE_TIME);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -275,13 +324,16 @@ int main(int argc, char** argv) {
     };
     const double programRan = CpuNanoseconds(program.Pid()) - programBefore;
     const double serverRan = CpuNanoseconds(server) - serverBefore;
-    both.push_back(percent(programRan + serverRan));
+    const double wineRan = wineServersRan() - wineBefore;
+    both.push_back(percent(programRan + serverRan + wineRan));
     programOnly.push_back(percent(programRan));
     serverOnly.push_back(percent(serverRan));
+    wineOnly.push_back(percent(wineRan));
   }
   Print("idle_cpu_percent", Median(both));
   Print("idle_cpu_program_percent", Median(programOnly));
   Print("idle_cpu_xserver_percent", Median(serverOnly));
+  if (wine) Print("idle_cpu_wineserver_percent", Median(wineOnly));
 
   for (int i = 0; i < FIGURES_FOR_MEMORY; ++i) program.Figure();
   Print("peak_rss_kb", static_cast<double>(program.ExitAndPeakKiB()));

@@ -294,6 +294,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LostDisplayCase{"DuringAFigureServerKilled", true, SIGKILL}),
     CaseName());
 
+// ---- No window ---------------------------------------------------------------------------
+
+// An X display that no server serves: no window can be made.
+constexpr const char* UNREACHABLE_DISPLAY = ":999";
+
+// The program started where no window can be made ends at once with one line that says so and
+// the failure status, and hangs on nothing (under Wine neither).
+TEST(NoWindowTest, OneLineOnStandardErrorAndStatusOne) {
+  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "this target opens no X window";
+  const std::unique_ptr<Program> program = StartProgram(OnDisplay(UNREACHABLE_DISPLAY));
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+  const std::string printed = program->Stderr();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  const std::string told = "cannot open a " + std::to_string(WIDTH) + " x " +
+                           std::to_string(HEIGHT) + " window: ";
+  EXPECT_EQ(printed.rfind(told, 0), 0u) << printed;
+  EXPECT_EQ(program->Stdout(), "");
+}
+
 // ---- No shared memory -----------------------------------------------------------------------
 
 // A server that cannot share memory with the program (a remote one, or one without MIT-SHM):

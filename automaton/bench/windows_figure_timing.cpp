@@ -1,0 +1,101 @@
+// A whole k=8 figure in the real Windows window against its floor, both timed in this one process
+// under Wine (or on Windows), for scripts/bench.sh. The floor: the figure's 500 rows of 1001
+// pixels written into the memory of a DIB and shown one by one, each followed by one look at the
+// message queue (the display's Show: SetDIBitsToDevice, then PeekMessage). The run: MakeFigure
+// as a GO makes it, on a buffered window. Google Benchmark is not built for Windows here, so the
+// rounds are timed by hand: each round a floor, then a run, each in a window of its own that is
+// made before and destroyed after the timing; the medians are printed, one "name value" a line.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checked_vector.h"
+#include "display.h"
+#include "figure.h"
+#include "figure_floor.h"
+#include "window.h"
+
+namespace {
+
+using namespace figure_floor;
+using Clock = std::chrono::steady_clock;
+
+constexpr int ROUNDS = 15;  // the median of these
+constexpr const char* FLOOR_TITLE = "kaprenia floor";
+constexpr const char* RUN_TITLE = "kaprenia run";
+constexpr int SETTLE_MESSAGES = 1000;  // taken after a window opens, before its timing
+constexpr int FAILED_STATUS = 1;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::unique_ptr<Display> Open() {
+  std::string error;
+  std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, error);
+  if (!display) {
+    std::fprintf(stderr, "windows_figure_timing: no window: %s\n", error.c_str());
+    std::exit(FAILED_STATUS);
+  }
+  for (int i = 0; i < SETTLE_MESSAGES; ++i) {
+    if (display->Poll(true).kind == DisplayEvent::NOTHING) break;
+  }
+  return display;
+}
+
+double TimeFloor(std::size_t which) {
+  std::unique_ptr<Display> display = Open();
+  display->SetTitle(FLOOR_TITLE);
+  Picture screen(WIDTH, HEIGHT, PALETTE[1]);
+  display->Show(screen, screen.Bounds());
+  const Pixel* source = FloorRows(which).data();
+  const Clock::time_point start = Clock::now();
+  for (int g = 0; g < GENERATIONS; ++g) {
+    const Rect row{0, g, LIVE_CELLS, 1};
+    display->Settle(row);
+    Pixel* target = screen.Row(g);
+    for (int x = 0; x < LIVE_CELLS; ++x) target[x] = *source++;
+    display->Show(screen, row);
+  }
+  return Milliseconds(Clock::now() - start);
+}
+
+double TimeRun(std::size_t which) {
+  window w(Open(), WIDTH, HEIGHT);
+  w.ChangeTitle(RUN_TITLE);
+  w.SetBuffering(true);
+  w.UpdateBuffer();
+  const checkedvector<int> noFormula;
+  SeedRandom(SEEDS[which]);
+  const Clock::time_point start = Clock::now();
+  MakeFigure(w, COLORS, true, noFormula);
+  const double took = Milliseconds(Clock::now() - start);
+  if (!SameRowsAsFloor(w.Canvas(), which)) {
+    std::fprintf(stderr, "windows_figure_timing: the run drew other rows than the floor\n");
+    std::exit(FAILED_STATUS);
+  }
+  return took;
+}
+
+}  // namespace
+
+int main() {
+  std::vector<double> floors;
+  std::vector<double> runs;
+  for (int round = 0; round < ROUNDS; ++round) {
+    const std::size_t which = static_cast<std::size_t>(round) % SEEDS.size();
+    floors.push_back(TimeFloor(which));
+    runs.push_back(TimeRun(which));
+  }
+  std::printf("floor_shown_rows_ms %.3f\n", Median(floors));
+  std::printf("whole_run_k8_ms %.3f\n", Median(runs));
+  return 0;
+}

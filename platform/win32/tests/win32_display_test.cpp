@@ -1,0 +1,184 @@
+// The Win32 window, under Wine or on Windows: its client area is the asked size at the asked
+// place and cannot be resized; the window system's messages, posted to it as the system would,
+// come out of Poll as the kit's clicks, keys and close requests; WM_PAINT repaints from the
+// picture last shown.
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32_display.h"
+
+namespace {
+
+constexpr int WIDTH = 300;
+constexpr int HEIGHT = 200;
+constexpr int LEFT = 40;
+constexpr int TOP = 30;
+constexpr const wchar_t* WINDOW_CLASS = L"KapreniaWindow";
+constexpr int MAX_POLLS = 10000;  // a queue is read dry long before this
+
+class Win32DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    display_ = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, error);
+    ASSERT_TRUE(display_) << error;
+    const std::string title = "display test " + std::to_string(GetCurrentProcessId());
+    display_->SetTitle(title);
+    window_ = FindWindowW(WINDOW_CLASS, std::wstring(title.begin(), title.end()).c_str());
+    ASSERT_NE(window_, nullptr);
+    Drain();
+  }
+
+  // Every message the kit would act on, until the queue is empty.
+  std::vector<DisplayEvent> Drain() {
+    std::vector<DisplayEvent> seen;
+    for (int i = 0; i < MAX_POLLS; ++i) {
+      const DisplayEvent event = display_->Poll(true);
+      if (event.kind == DisplayEvent::NOTHING) break;
+      if (event.kind != DisplayEvent::OTHER) seen.push_back(event);
+    }
+    return seen;
+  }
+
+  void Post(UINT message, WPARAM w, int x = 0, int y = 0) {
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    ASSERT_TRUE(PostMessageW(window_, message, w, point));
+  }
+
+  static void HoldControl(bool held) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+
+  std::unique_ptr<Display> display_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(Win32DisplayTest, ClientAreaIsTheAskedSizeAtTheAskedPlaceAndFixed) {
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window_, &client));
+  EXPECT_EQ(client.right - client.left, WIDTH);
+  EXPECT_EQ(client.bottom - client.top, HEIGHT);
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(window_, &origin));
+  EXPECT_EQ(origin.x, LEFT);
+  EXPECT_EQ(origin.y, TOP);
+  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  EXPECT_EQ(style & WS_THICKFRAME, 0) << "no sizing border";
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0) << "no maximise control";
+  EXPECT_NE(style & WS_SYSMENU, 0) << "a close control";
+}
+
+TEST_F(Win32DisplayTest, AReleaseIsAClickAtItsPointAlsoOffTheWindow) {
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 10, 20);
+  Post(WM_LBUTTONUP, 0, 12, 25);
+  Post(WM_RBUTTONDOWN, MK_RBUTTON, 50, 60);
+  Post(WM_RBUTTONUP, 0, -7, HEIGHT + 40);  // released left of and below the window
+  const std::vector<DisplayEvent> seen = Drain();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].kind, DisplayEvent::RELEASE);
+  EXPECT_EQ(seen[0].click.type, LEFT_CLICK);
+  EXPECT_EQ(seen[0].click.x, 12);
+  EXPECT_EQ(seen[0].click.y, 25);
+  EXPECT_EQ(seen[1].kind, DisplayEvent::RELEASE);
+  EXPECT_EQ(seen[1].click.type, RIGHT_CLICK);
+  EXPECT_EQ(seen[1].click.x, -7);
+  EXPECT_EQ(seen[1].click.y, HEIGHT + 40);
+}
+
+TEST_F(Win32DisplayTest, AReleaseWhosePressWasElsewhereIsNoClick) {
+  Post(WM_LBUTTONUP, 0, 12, 25);
+  Post(WM_MBUTTONDOWN, MK_MBUTTON, 12, 25);
+  Post(WM_MBUTTONUP, 0, 12, 25);
+  EXPECT_TRUE(Drain().empty());
+}
+
+struct KeyCase {
+  const char* name;
+  UINT message;
+  WPARAM code;
+  bool control;
+  int expected;  // the kit's key code
+};
+
+class Win32KeyTest : public Win32DisplayTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Win32KeyTest, BecomesTheKitsKey) {
+  const KeyCase& c = GetParam();
+  HoldControl(c.control);
+  Post(c.message, c.code);
+  const std::vector<DisplayEvent> seen = Drain();
+  HoldControl(false);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, DisplayEvent::KEY);
+  EXPECT_EQ(seen[0].key.code, c.expected);
+  EXPECT_EQ(seen[0].key.control, c.control);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Win32KeyTest,
+    ::testing::Values(KeyCase{"Return", WM_KEYDOWN, VK_RETURN, false, KEY_RETURN},
+                      KeyCase{"Escape", WM_KEYDOWN, VK_ESCAPE, false, KEY_ESCAPE},
+                      KeyCase{"Up", WM_KEYDOWN, VK_UP, false, KEY_UP},
+                      KeyCase{"Down", WM_KEYDOWN, VK_DOWN, false, KEY_DOWN},
+                      KeyCase{"CapitalTypedIsLowerCase", WM_CHAR, 'G', false, 'g'},
+                      KeyCase{"Plus", WM_CHAR, '+', false, '+'},
+                      KeyCase{"AccentedCapital", WM_CHAR, 0xC9, false, 0xE9},  // É gives é
+                      KeyCase{"ControlQ", WM_KEYDOWN, 'Q', true, 'q'},
+                      KeyCase{"ControlReturn", WM_KEYDOWN, VK_RETURN, true, KEY_RETURN}),
+    [](const ::testing::TestParamInfo<KeyCase>& c) { return std::string(c.param.name); });
+
+TEST_F(Win32DisplayTest, ALetterKeyTypesItsCharacterOnce) {
+  Post(WM_KEYDOWN, 'G');
+  const std::vector<DisplayEvent> seen = Drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, DisplayEvent::KEY);
+  EXPECT_EQ(seen[0].key.code, 'g');
+  EXPECT_FALSE(seen[0].key.control);
+}
+
+TEST_F(Win32DisplayTest, TheCloseControlIsACloseRequestAndTheWindowStays) {
+  Post(WM_SYSCOMMAND, SC_CLOSE);
+  const std::vector<DisplayEvent> seen = Drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, DisplayEvent::CLOSE);
+  EXPECT_TRUE(IsWindow(window_)) << "the kit ends the program; the window is not destroyed first";
+}
+
+TEST_F(Win32DisplayTest, APaintRequestRepaintsFromThePictureShown) {
+  constexpr Pixel BACKGROUND = 0x2040A0;
+  constexpr Pixel SPOT = 0xFF8000;
+  constexpr Rect SPOT_AREA{100, 50, 30, 20};
+  Picture picture(WIDTH, HEIGHT, BACKGROUND);
+  FillArea(picture, SPOT_AREA, SPOT);
+  display_->Show(picture, picture.Bounds());
+  Drain();
+  // Something else paints over the window; the system then asks it to paint itself again.
+  HDC dc = GetDC(window_);
+  RECT all{0, 0, WIDTH, HEIGHT};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ASSERT_TRUE(InvalidateRect(window_, nullptr, FALSE));
+  Drain();
+  auto at = [dc](int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
+  };
+  EXPECT_EQ(at(0, 0), BACKGROUND);
+  EXPECT_EQ(at(WIDTH - 1, HEIGHT - 1), BACKGROUND);
+  EXPECT_EQ(at(SPOT_AREA.x, SPOT_AREA.y), SPOT);
+  EXPECT_EQ(at(SPOT_AREA.Right() - 1, SPOT_AREA.Bottom() - 1), SPOT);
+  EXPECT_EQ(at(SPOT_AREA.Right(), SPOT_AREA.y), BACKGROUND);
+  ReleaseDC(window_, dc);
+}
+
+}  // namespace
