@@ -4,10 +4,12 @@
 // their effect, it must not be ended by Xlib's default handler.
 #include "x_harness.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -276,6 +278,27 @@ void XSession::Drag(WindowId window, Button button, int fromX, int fromY, int to
   Press(button);
   MoveTo(window, toX, toY);
   Release(button);
+}
+
+bool XSession::PressKey(WindowId window, const std::string& name, bool control) const {
+  ::Display* display = connection_->display;
+  const KeySym symbol = XStringToKeysym(name.c_str());
+  const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+  const KeyCode controlKey = XKeysymToKeycode(display, XK_Control_L);
+  if (key == 0 || (control && controlKey == 0)) return false;
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  // A keysym on the second level of its key ("plus" beside "equal") needs Shift as well.
+  const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol &&
+                       XkbKeycodeToKeysym(display, key, 0, 1) == symbol;
+  const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+  if (control) XTestFakeKeyEvent(display, controlKey, True, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+  XTestFakeKeyEvent(display, key, True, CurrentTime);
+  XTestFakeKeyEvent(display, key, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(display, controlKey, False, CurrentTime);
+  XSync(display, False);
+  return true;
 }
 
 void XSession::RequestClose(WindowId window) const {

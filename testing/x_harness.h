@@ -97,6 +97,10 @@ class XSession {
   void Release(Button button) const;
   void Click(WindowId window, Button button, int x, int y) const;  // move, press, release
   void Drag(WindowId window, Button button, int fromX, int fromY, int toX, int toY) const;
+  // Gives `window` the keyboard and presses and releases the key of the keysym named `name`
+  // ("g", "Return", "plus"), with Control held when `control` is set. False when the server has
+  // no key for it.
+  bool PressKey(WindowId window, const std::string& name, bool control) const;
 
   // Asks the window to close as the close control of its title bar would (WM_DELETE_WINDOW).
   void RequestClose(WindowId window) const;

@@ -1,0 +1,107 @@
+// StartProgram: the target taken apart and handed to its implementation, and what every
+// target's Program shares.
+#include "program.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "targets.h"
+
+namespace kaptest {
+
+namespace {
+
+constexpr const char* UNDER_TEST_VARIABLE = "KAPRENIA_UNDER_TEST";
+constexpr const char* LINUX_PREFIX = "linux:";
+constexpr const char* WINE_PREFIX = "wine:";
+constexpr const char* BROWSER_PREFIX = "browser:";
+constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two captures while waiting
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class Unstarted : public Program {
+ public:
+  explicit Unstarted(std::string why) : why_(std::move(why)) {}
+  bool WaitForWindow(std::chrono::milliseconds, std::string& why) override {
+    why = why_;
+    return false;
+  }
+  std::string Title() override { return ""; }
+  void Click(Button, int, int) override {}
+  void Drag(Button, int, int, int, int) override {}
+  void PressKey(const std::string&) override {}
+  Picture Capture() override { return {}; }
+  Picture Capture(const Rect&) override { return {}; }
+  void RequestClose() override {}
+  bool Running() override { return false; }
+  int WaitForExit(std::chrono::milliseconds) override { return TIMED_OUT; }
+  std::string Stdout() override { return ""; }
+  std::string Stderr() override { return why_; }
+  bool ExactGlyphs() const override { return false; }
+
+ private:
+  std::string why_;
+};
+
+}  // namespace
+
+Program::~Program() = default;
+
+std::optional<Picture> Program::WaitForPicture(const std::function<bool(const Picture&)>& wanted,
+                                               std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Picture picture = Capture();
+    if (wanted(picture)) return picture;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(LOOK_AGAIN);
+  }
+}
+
+std::unique_ptr<Program> UnstartedProgram(const std::string& why) {
+  return std::make_unique<Unstarted>(why);
+}
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::unique_ptr<Program> StartProgram(const Launch& launch) {
+  std::string target = launch.target;
+  if (target.empty()) {
+    const char* underTest = std::getenv(UNDER_TEST_VARIABLE);
+    target = underTest != nullptr && *underTest != '\0'
+                 ? underTest
+                 : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
+  }
+  const std::string native = LINUX_PREFIX;
+  const std::string wine = WINE_PREFIX;
+  if (StartsWith(target, native)) return StartXProgram(launch, false, target.substr(native.size()));
+  if (StartsWith(target, wine)) return StartXProgram(launch, true, target.substr(wine.size()));
+  if (StartsWith(target, BROWSER_PREFIX)) {
+    return UnstartedProgram("the page in a browser cannot be started by this testing library yet");
+  }
+  return UnstartedProgram("unknown target \"" + target + "\": it must start with " + native +
+                          ", " + wine + " or " + BROWSER_PREFIX);
+}
+
+}  // namespace kaptest

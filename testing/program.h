@@ -1,0 +1,72 @@
+// The tests' one way to run the real program and work it as a user would: start it where it
+// runs (the Linux binary or the .exe under Wine in an X server, the page in headless Chromium),
+// wait for its window, click and press keys with real input events, read its pixels back as the
+// kit's Picture, ask it to close, and read its status and output. The end-to-end tests know
+// nothing else of where the program runs. Start reading at StartProgram.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit.h"
+#include "picture.h"
+
+namespace kaptest {
+
+enum class Button { LEFT, RIGHT };
+
+// How to start the program under test. `target` names where it runs:
+//   "linux:/abs/path/kaprenia"        the Linux binary in the X server `display` (or $DISPLAY)
+//   "wine:/abs/path/kaprenia.exe"     the .exe under Wine in that X server (same X driver)
+//   "browser:/abs/path/kaprenia.html" the page in headless Chromium (file://), via puppeteer
+// When `target` is empty, StartProgram takes it from the environment variable
+// KAPRENIA_UNDER_TEST, else from the Linux binary this build made.
+struct Launch {
+  std::string target;
+  std::vector<std::string> args;      // command-line arguments
+  std::vector<std::string> setEnv;    // "NAME=value"
+  std::vector<std::string> unsetEnv;
+  std::string display;                // X display name; empty: $DISPLAY
+  std::string windowTitle;            // how its window is found; empty: the program's title
+};
+
+// One running program, worked as a user would. Points are in the drawing area's pixels and may
+// lie outside it (a release outside the window after a press inside).
+class Program {
+ public:
+  virtual ~Program();  // kills the program if it still runs
+  virtual bool WaitForWindow(std::chrono::milliseconds timeout, std::string& why) = 0;
+  virtual std::string Title() = 0;  // the window's (or page's) title
+  virtual void Click(Button b, int x, int y) = 0;                           // press + release
+  virtual void Drag(Button b, int fromX, int fromY, int toX, int toY) = 0;  // release may be outside
+  virtual void PressKey(const std::string& key) = 0;  // X keysym names: "g", "Return", "Escape",
+                                                      // "Up", "plus", "minus"; "ctrl+q" for Control
+  virtual Picture Capture() = 0;                  // the drawing area, as the kit's Picture
+  virtual Picture Capture(const Rect& area) = 0;  // part of it
+  // Captures again and again until `wanted` holds: that picture, or nothing after `timeout`.
+  std::optional<Picture> WaitForPicture(const std::function<bool(const Picture&)>& wanted,
+                                        std::chrono::milliseconds timeout);
+  virtual void RequestClose() = 0;  // as the title bar's close control (WM_DELETE_WINDOW)
+  virtual bool Running() = 0;
+  virtual int WaitForExit(std::chrono::milliseconds timeout) = 0;  // status; TIMED_OUT if not
+  virtual std::string Stdout() = 0;  // what it printed so far (browser: the console)
+  virtual std::string Stderr() = 0;
+  virtual bool ExactGlyphs() const = 0;  // text drawn by the same FreeType as the unit tests
+
+  // Where the drawing area lies on the screen, when the target has a screen to tell.
+  virtual std::optional<Rect> Placement() { return std::nullopt; }
+  // The process that runs the program (Wine's loader for the .exe), -1 when there is none here.
+  virtual int ProcessId() const { return -1; }
+};
+
+inline constexpr int TIMED_OUT = -1;
+
+// Starts the program as `launch` says. Never null: a program that could not be started says so
+// through WaitForWindow's `why` and is not Running().
+std::unique_ptr<Program> StartProgram(const Launch& launch);
+
+}  // namespace kaptest

@@ -1,0 +1,25 @@
+// What program.cpp needs of each target's implementation. Inside the testing library only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "program.h"
+
+namespace kaptest {
+
+// The Linux binary at `path`, or the .exe at `path` under Wine when `underWine`, in the X server
+// of `launch.display`.
+std::unique_ptr<Program> StartXProgram(const Launch& launch, bool underWine,
+                                       const std::string& path);
+
+// A program that could not be started: WaitForWindow fails with `why`, it never runs.
+std::unique_ptr<Program> UnstartedProgram(const std::string& why);
+
+// The path of `name` found on PATH, or "" when there is none.
+std::string FindOnPath(const std::string& name);
+
+// The whole of a file, "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+}  // namespace kaptest
