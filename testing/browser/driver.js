@@ -4,7 +4,8 @@
 // the canvas, never from the program's memory. Answers are "ok" or "error", then fields, each
 // base64 so that any text fits on the line.
 //
-//   open PATH [CLOCK_SECONDS]   load file://PATH; with CLOCK_SECONDS the page's clock starts there
+//   open PATH                   load file://PATH; with KAPRENIA_PAGE_CLOCK=SECONDS in the
+//                               environment the page's clock starts at that second
 //   state                       ok TITLE EXIT_STATUS(or "") STARTED(1/0)
 //   click BUTTON X Y            BUTTON: left or right; X, Y in canvas pixels
 //   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
@@ -38,7 +39,8 @@ const consoleErrors = [];
 // An empty field is "-", so that fields never run together.
 const b64 = (text) => (String(text) === '' ? '-' : Buffer.from(String(text)).toString('base64'));
 
-async function open(file, clock) {
+async function open(file) {
+  const clock = process.env.KAPRENIA_PAGE_CLOCK;
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-chromium-'));
   browser = await puppeteer.launch({
     executablePath: CHROMIUM,
