@@ -193,6 +193,9 @@ TEST_F(EventLoopTest, FigureStoppedByBackIsStillAdopted) {
   EXPECT_EQ(ToVector(formula), stopped.formula);
 }
 
+// A build without processes to fork (node runs the browser build's tests) has no death tests;
+// the Linux builds run these.
+#if GTEST_HAS_DEATH_TEST
 window* exitingWindow = nullptr;
 
 // Runs inside exit(): buffering must be off by then. _Exit changes the status to tell.
@@ -221,5 +224,6 @@ TEST(EventLoopDeathTest, ExitEndsWithStatusOneAndNoFurtherUpdate) {
       },
       ::testing::ExitedWithCode(1), "");
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace
