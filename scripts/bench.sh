@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Kaprenia in Release with its benchmarks, starts an X server of its own (Xvfb) and prints
 # one table: every speed and memory figure, each against its target, all measured in this one
-# run so that the ratios hold on a busy machine. automaton_bench times whole figures in-process
+# run so that the ratios hold on a busy machine. The browser page's figures follow in a table of
+# their own, measured in one headless Chromium against a floor page in the same browser
+# (testing/browser/bench.js). automaton_bench times whole figures in-process
 # and their floor (Google Benchmark, median of 9, interleaved); kaprenia_measure drives the real
 # program with real clicks and reads /proc.
 set -euo pipefail
@@ -71,4 +73,39 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
     row("peak RSS (VmHWM): start, idling, 3 figures, EXIT", sprintf("%d", rss), "kB",
         "< 20 MB (20480 kB)", sprintf("%.2f", rss / 20480), verdict(rss < 20480))
     printf "\n* the median of three 10-second windows; run time of all threads, from /proc/<pid>/task/*/schedstat\n"
+  }'
+
+# ---- The browser page: the web preset's page in headless Chromium, against a floor page (the
+# bare computation putting 500 rows on a canvas, no yields) in the same browser and run.
+cmake --preset web >/dev/null
+cmake --build --preset web --target kaprenia >/dev/null
+(cd testing/browser && npm ci --no-audit --no-fund >/dev/null)
+node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt"
+web() { awk -v name="$1" '$1 == name { print $2 }' "$out/web.txt"; }
+
+awk -v floor="$(web web_floor_ms)" -v run="$(web web_figure_k8_ms)" \
+    -v click="$(web web_click_to_panel_k8_ms)" -v load="$(web web_load_to_panel_ms)" \
+    -v bytes="$(web web_page_bytes)" -v gz="$(web web_page_gzip_bytes)" \
+    -v heap="$(web web_wasm_heap_bytes)" '
+  function row(what, value, unit, target, ratio, ok) {
+    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
+  }
+  function verdict(good) { return good ? "met" : "MISSED" }
+  BEGIN {
+    printf "\nThe browser page, one headless Chromium (medians of 9 page loads)\n\n"
+    row("figure", "measured", "", "target", "ratio", "")
+    row("floor page: 500 rows computed and put on a canvas", sprintf("%.2f", floor), "ms",
+        "(the floor)", "1.00", "")
+    row("page, k=8: run panel shown to control panel back", sprintf("%.2f", run), "ms",
+        "<= 1.5 x floor", sprintf("%.2f", run / floor), verdict(run / floor <= 1.5))
+    row("page, k=8: GO click to control panel back *", sprintf("%.2f", click), "ms",
+        "(reference)", sprintf("%.2f", click / floor), "")
+    row("page load to the first control panel", sprintf("%.1f", load), "ms", "< 300 ms", "",
+        verdict(load < 300))
+    row("page size (one file)", sprintf("%d", bytes), "B", "< 150 KB (153600 B)", "",
+        verdict(bytes < 153600))
+    row("page size gzipped", sprintf("%d", gz), "B", "< 60 KB (61440 B)", "", verdict(gz < 61440))
+    row("wasm memory at its peak: start-up and a figure", sprintf("%d", heap), "B", "(reported)",
+        "", "")
+    printf "\n* includes the wait for the idle loop'"'"'s next pass (up to 50 ms), as on the desktop\n"
   }'

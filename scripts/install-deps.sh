@@ -7,7 +7,7 @@ packages=(
   # toolchain
   g++ cmake make pkg-config git ca-certificates
   # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
-  # metric-compatible Arial
+  # metric-compatible Arial (Chromium takes it for "Arial" too)
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -15,6 +15,10 @@ packages=(
   xvfb xauth libx11-dev libxtst-dev libpng-dev x11-utils
   # desktop integration checks
   desktop-file-utils man-db groff-base
+  # the browser page: emscripten builds it (and its unit tests, run by node); headless Chromium
+  # shows it to the end-to-end tests through puppeteer-core (npm ci in testing/browser); python3
+  # serves it (scripts/serve-web.sh)
+  emscripten nodejs npm chromium python3
 )
 
 missing=()
