@@ -25,6 +25,7 @@ constexpr std::chrono::seconds WINDOW_TIMEOUT{30};
 constexpr std::chrono::seconds FIGURE_TIMEOUT{30};
 constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr int DOWN_TO_TWO = MAX_COLORS - MIN_COLORS;  // DOWN clicks from the start-up count to 2
+constexpr int BACK_ATTEMPTS = 4;  // GO then BACK, until BACK stops a figure
 
 // The program started and its control panel on screen, with the seeds that start-up can have
 // taken from the clock.
@@ -118,22 +119,36 @@ TEST(ProgramE2e, GoAtTwoColoursDrawsTheReferenceFigure) {
 TEST(ProgramE2e, BackRightAfterGoStopsTheFigureAtAWholeGeneration) {
   Started started = Start();
   Program& program = *started.program;
-  const Picture blank = program.Capture();
-  program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
-  program.Click(Button::LEFT, BACK_CLICK.x, BACK_CLICK.y);
-  const std::optional<Picture> shown = NextFigure(program, blank);
-  ASSERT_TRUE(shown) << "no figure came";
-  // The generations up to the one BACK stopped after, every pixel of them, and white below.
-  int lastShown = FIGURE_ROWS - 1;
-  while (lastShown >= 0 && AreaIs(*shown, {0, lastShown, WIDTH, 1}, WHITE)) --lastShown;
-  ASSERT_GE(lastShown, 0) << "not a row of the figure was drawn";
-  bool found = false;
-  for (std::time_t seed = started.firstSeed; seed <= started.lastSeed && !found; ++seed) {
-    found = FigureIs(*shown, ComputeReferenceFigure(static_cast<unsigned>(seed), MAX_COLORS,
-                                                    nullptr, lastShown));
+  // GO may be taken before BACK has arrived, and a page sees clicks only when the program gives
+  // it a frame: a figure faster than a frame then runs whole. Every try must be exact; one of
+  // them must have been stopped.
+  std::optional<ReferenceGenerator> generator;  // as the program left it, once the seed is known
+  Picture before = program.Capture();
+  for (int attempt = 0; attempt < BACK_ATTEMPTS; ++attempt) {
+    program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+    program.Click(Button::LEFT, BACK_CLICK.x, BACK_CLICK.y);
+    const std::optional<Picture> shown = NextFigure(program, before);
+    ASSERT_TRUE(shown) << "no figure came";
+    // The generations up to the one BACK stopped after, every pixel of them, and white below.
+    int lastShown = FIGURE_ROWS - 1;
+    while (lastShown >= 0 && AreaIs(*shown, {0, lastShown, WIDTH, 1}, WHITE)) --lastShown;
+    ASSERT_GE(lastShown, 0) << "not a row of the figure was drawn";
+    for (std::time_t seed = started.firstSeed; seed <= started.lastSeed && !generator; ++seed) {
+      const ReferenceGenerator seeded(static_cast<std::uint64_t>(seed));
+      if (FigureIs(*shown, ComputeReferenceFigure(seeded, MAX_COLORS, nullptr, lastShown))) {
+        generator = seeded;
+      }
+    }
+    ASSERT_TRUE(generator) << "the first figure is none of the figures seeded from "
+                           << started.firstSeed << " to " << started.lastSeed;
+    const ReferenceFigure expected =
+        ComputeReferenceFigure(*generator, MAX_COLORS, nullptr, lastShown);
+    ASSERT_TRUE(FigureIs(*shown, expected)) << "try " << attempt + 1;
+    if (lastShown < FIGURE_ROWS - 1) return;  // BACK stopped it
+    generator = expected.generator;
+    before = *shown;
   }
-  ASSERT_TRUE(found) << "not the first " << lastShown + 1 << " rows of a reference figure";
-  EXPECT_LT(lastShown, FIGURE_ROWS - 1) << "BACK did not stop the figure";
+  ADD_FAILURE() << "BACK right after GO stopped none of " << BACK_ATTEMPTS << " figures";
 }
 
 TEST(ProgramE2e, ExitEndsWithStatusOneAndTakesNoMoreClicks) {
