@@ -4,8 +4,11 @@
 // of the seeds that start-up can have taken from the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,10 +45,10 @@ bool AfterFigure(const Picture& p) {
   return ControlPanel(p) && p.Get(REDRAW_INSIDE.x, REDRAW_INSIDE.y) == PixelOf(GREEN);
 }
 
-Started Start() {
+Started Start(const Launch& launch = {}) {
   Started started;
   started.firstSeed = std::time(nullptr);
-  started.program = StartProgram({});
+  started.program = StartProgram(launch);
   std::string why;
   EXPECT_TRUE(started.program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
   EXPECT_TRUE(started.program->WaitForPicture(ControlPanel, WINDOW_TIMEOUT)) << "no control panel";
@@ -165,6 +168,50 @@ TEST(ProgramE2e, ExitEndsWithStatusOneAndTakesNoMoreClicks) {
   program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
   std::this_thread::sleep_for(FIGURE_TIMEOUT / 30);
   EXPECT_TRUE(SameArea(program.Capture(), last, {0, 0, WIDTH, HEIGHT})) << "GO acted after EXIT";
+}
+
+// The inside of a box: all of it but its one-pixel outline.
+Rect Inside(const Rect& box) { return {box.x + 1, box.y + 1, box.w - 2, box.h - 2}; }
+
+// Boxes whose inside is plain when no label can be drawn in them, with their brush.
+struct PlainBox {
+  const char* name;
+  Rect box;
+  color brush;
+};
+constexpr PlainBox CONTROL_BOXES[] = {
+    {"GO", GO_BOX, GREEN},
+    {"EXIT", EXIT_BOX, BLACK},
+    {"COLORS:", COLORS_BOX, GREEN},
+    {"count", COUNT_BOX, GREEN},
+};
+
+TEST(ProgramE2e, WithoutFontsEverythingButTheTextIsDrawnAndOneFatalErrorIsTold) {
+  // No font at all: neither Arial nor anything standing in for it.
+  const std::string config = ::testing::TempDir() + "kaprenia-program-no-font.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  Launch launch;
+  launch.setEnv = {"FONTCONFIG_FILE=" + config};
+  Started started = Start(launch);
+  Program& program = *started.program;
+  const Picture start = program.Capture();
+  for (const PlainBox& box : CONTROL_BOXES) {
+    EXPECT_TRUE(AreaIs(start, Inside(box.box), box.brush)) << "the " << box.name << " box";
+  }
+  EXPECT_TRUE(AreaIs(start, FIGURE_AREA, WHITE));
+
+  program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  const std::optional<Picture> shown = NextFigure(program, start);
+  ASSERT_TRUE(shown) << "no figure came; " << program.Stdout();
+  EXPECT_TRUE(SeedOf(started, *shown, MAX_COLORS)) << "not the first figure of a seed";
+  EXPECT_TRUE(AreaIs(*shown, Inside(REDRAW_BOX), GREEN)) << "the ReDraw box";
+
+  program.Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
+  EXPECT_EQ(program.WaitForExit(END_TIMEOUT), EXIT_STATUS);
+  const std::string printed = program.Stdout();
+  EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  std::remove(config.c_str());
 }
 
 }  // namespace

@@ -82,19 +82,21 @@ EM_JS(int, kaprenia_open_canvas, (int width, int height, int keyReturn, int keyE
 EM_JS(void, kaprenia_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 // Puts rows top .. top + rows - 1, columns left .. left + columns - 1, of the RGBA picture that
-// starts at `pixels` and is `width` pixels wide.
+// starts at `pixels` and is `width` pixels wide: a row at a time, through one ImageData kept for
+// each row width, so that a figure's 500 rows make no garbage for the browser to collect.
 EM_JS(void, kaprenia_put_rows, (const void* pixels, int width, int left, int top, int columns,
                                 int rows), {
   const page = Module.kapreniaPage;
-  const start = pixels + 4 * (top * width + left);
-  if (columns === width) {
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, start, 4 * width * rows);
-    page.context.putImageData(new ImageData(bytes, width, rows), left, top);
-    return;
+  page.rowImages = page.rowImages || new Map();
+  let image = page.rowImages.get(columns);
+  if (!image) {
+    image = new ImageData(columns, 1);
+    page.rowImages.set(columns, image);
   }
   for (let y = 0; y < rows; ++y) {
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, start + 4 * y * width, 4 * columns);
-    page.context.putImageData(new ImageData(bytes, columns, 1), left, top + y);
+    const start = pixels + 4 * ((top + y) * width + left);
+    image.data.set(HEAPU8.subarray(start, start + 4 * columns));
+    page.context.putImageData(image, left, top + y);
   }
 });
 

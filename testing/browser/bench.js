@@ -19,6 +19,7 @@ const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };
 const GO = { x: 35, y: 525 };       // where a user clicks GO, in canvas pixels
 const PANEL_ROW = 511;              // a row of the panel's boxes: shown with every panel
 const SETTLE_MS = 300;              // after the start-up panel, before the first GO
+const FIGURES_PER_LOAD = 3;         // V8 compiles a function fully only after a first slow call
 
 // The floor: the same automaton as the program (8 colours, 1003 cells, 500 generations), each
 // row written into an ImageData and put on a canvas of the program's size.
@@ -76,7 +77,8 @@ async function main() {
   await program.setViewport(VIEWPORT);
   await program.evaluateOnNewDocument(recordPuts);
   const loads = [];
-  const runs = [];
+  const runs = [];       // the figures after the first of a load
+  const firstRuns = [];  // the first of each load, the WebAssembly not yet fully compiled
   const fromClick = [];
   const floors = [];
   for (let i = 0; i < RUNS; ++i) {
@@ -88,21 +90,25 @@ async function main() {
       (p) => p.top <= row && row < p.bottom).ended, PANEL_ROW));
     await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
     const box = await program.$eval('#kaprenia', (c) => c.getBoundingClientRect().toJSON());
-    await program.evaluate(() => {
-      window.puts = [];
-      window.released = 0;
-      document.getElementById('kaprenia').addEventListener(
-        'pointerup', () => { window.released = performance.now(); }, { capture: true, once: true });
-    });
-    await program.mouse.click(box.x + GO.x, box.y + GO.y);
-    // The run panel, the figure's rows, then the control panel: the second put on the panel.
-    await program.waitForFunction((row) => window.puts.filter(
-      (p) => p.top <= row && row < p.bottom).length >= 2, { timeout: 60000 }, PANEL_ROW);
-    const puts = await program.evaluate(() => window.puts);
-    const released = await program.evaluate(() => window.released);
-    const panels = puts.filter(onPanel);
-    runs.push(panels[1].ended - panels[0].begun);
-    fromClick.push(panels[1].ended - released);
+    for (let figure = 0; figure < FIGURES_PER_LOAD; ++figure) {
+      await program.evaluate(() => {
+        window.puts = [];
+        window.released = 0;
+        document.getElementById('kaprenia').addEventListener(
+          'pointerup', () => { window.released = performance.now(); },
+          { capture: true, once: true });
+      });
+      await program.mouse.click(box.x + GO.x, box.y + GO.y);
+      // The run panel, the figure's rows, then the control panel: the second put on the panel.
+      await program.waitForFunction((row) => window.puts.filter(
+        (p) => p.top <= row && row < p.bottom).length >= 2, { timeout: 60000 }, PANEL_ROW);
+      const puts = await program.evaluate(() => window.puts);
+      const released = await program.evaluate(() => window.released);
+      const panels = puts.filter(onPanel);
+      (figure === 0 ? firstRuns : runs).push(panels[1].ended - panels[0].begun);
+      fromClick.push(panels[1].ended - released);
+      await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    }
     floors.push(await floorPage.evaluate(() => window.floor()));
   }
   const heap = await program.evaluate(() => Module.HEAPU8.buffer.byteLength);
@@ -113,6 +119,7 @@ async function main() {
   const lines = {
     web_floor_ms: median(floors),
     web_figure_k8_ms: median(runs),
+    web_first_figure_k8_ms: median(firstRuns),
     web_click_to_panel_k8_ms: median(fromClick),
     web_load_to_panel_ms: median(loads),
     web_page_bytes: page.length,
