@@ -18,8 +18,10 @@ packages=(
   # the browser page: emscripten builds it (and its unit tests, run by node); headless Chromium
   # shows it to the end-to-end tests through puppeteer-core (npm ci in testing/browser); python3
   # serves it (scripts/serve-web.sh)
-  emscripten nodejs npm chromium python3
+  emscripten nodejs chromium python3
 )
+# Some builds of nodejs bring npm with them and conflict with Debian's npm package.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
