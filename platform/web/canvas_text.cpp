@@ -33,12 +33,13 @@ EM_JS(int, kaprenia_text_ready, (), {
 // generic family follows it, while a missing face falls back to each.
 EM_JS(int, kaprenia_text_has_face, (const char* family), {
   const context = Module.kapreniaText;
-  const sample = "mmmmmmmmmmlli WQ 0123456789";
+  const sample = "mmmmmmmmmmlli WQ 0123456789";  // wide and narrow letters tell faces apart
+  const size = "72px ";                          // large: small differences show in the width
   const width = (fallback) => {
-    context.font = "72px " + JSON.stringify(UTF8ToString(family)) + ", " + fallback;
+    context.font = size + JSON.stringify(UTF8ToString(family)) + ", " + fallback;
     return context.measureText(sample).width;
   };
-  const plain = (fallback) => { context.font = "72px " + fallback; return context.measureText(sample).width; };
+  const plain = (fallback) => { context.font = size + fallback; return context.measureText(sample).width; };
   return (width("monospace") !== plain("monospace") || width("serif") !== plain("serif")) ? 1 : 0;
 });
 
@@ -54,11 +55,14 @@ EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cel
     const m = context.measureText("");
     return [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent];
   };
-  const trial = 100;
+  const trial = 100;    // the em size first measured, in pixels
+  const maxSteps = 64;  // each 1 % up or down; the scaled first guess is off by a pixel at most
+  const stepUp = 1.01;
+  const stepDown = 0.99;
   const [a, d] = box(trial);
   if (!(a + d > 0)) return 0;
   let size = trial * cellHeight / (a + d);
-  for (let step = 0; step < 64; ++step) {
+  for (let step = 0; step < maxSteps; ++step) {
     const [ascent, descent] = box(size);
     const height = Math.round(ascent) + Math.round(descent);
     if (height === cellHeight) {
@@ -66,7 +70,7 @@ EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cel
       HEAP32[(out >> 2) + 1] = Math.round(descent);
       return allocateUTF8(font(size));
     }
-    size *= height < cellHeight ? 1.01 : 0.99;
+    size *= height < cellHeight ? stepUp : stepDown;
   }
   return 0;
 });

@@ -61,10 +61,12 @@ EM_JS(int, kaprenia_open_canvas, (int width, int height, int keyReturn, int keyE
     e.preventDefault();
   });
   canvas.addEventListener("pointerup", release);
-  // A second button pressed or released while another is held comes as a move.
+  // A second button pressed or released while another is held comes as a move; `buttons` holds
+  // the buttons down, with bits in another order than `button` numbers them.
+  const heldBit = { 0: 1, 1: 4, 2: 2, 3: 8, 4: 16 };
   canvas.addEventListener("pointermove", (e) => {
     if (e.button < 0) return;
-    const held = { 0: 1, 1: 4, 2: 2, 3: 8, 4: 16 }[e.button] || 0;
+    const held = heldBit[e.button] || 0;
     if (e.buttons & held) press(e.button); else release(e);
   });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
