@@ -30,6 +30,10 @@ constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr int DOWN_TO_TWO = MAX_COLORS - MIN_COLORS;  // DOWN clicks from the start-up count to 2
 constexpr int BACK_ATTEMPTS = 4;  // GO then BACK, until BACK stops a figure
 
+// Points of both arrows' outline, drawn in the blue pen: the one colour of the start-up panel
+// whose red and blue differ.
+constexpr Point ARROW_OUTLINE[] = {{280, 510}, {260, 520}, {300, 520}, {280, 540}, {260, 530}};
+
 // The program started and its control panel on screen, with the seeds that start-up can have
 // taken from the clock.
 struct Started {
@@ -82,6 +86,9 @@ TEST(ProgramE2e, StartsWithTheControlPanelOnAWhiteFigureArea) {
   EXPECT_TRUE(AreaIs(shown, FIGURE_AREA, WHITE));
   EXPECT_TRUE(AreaIs(shown, {0, PANEL_AREA.y, WIDTH, 1}, BLACK)) << "the panel's top outline";
   EXPECT_TRUE(AreaIs(shown, ARROW_GAP, GRAY));
+  for (const Point p : ARROW_OUTLINE) {
+    EXPECT_EQ(ColorAt(shown, p.x, p.y), BLUE) << "the arrows' outline at " << At(p.x, p.y);
+  }
   EXPECT_TRUE(AreaIs(shown, REDRAW_BAND, GRAY)) << "no ReDraw before the first figure";
   EXPECT_NE(ColorAt(shown, BACK_INSIDE.x, BACK_INSIDE.y), YELLOW) << "no BACK between figures";
   EXPECT_EQ(program.Stdout(), "");
