@@ -83,7 +83,7 @@ cmake --build --preset web --target kaprenia >/dev/null
 node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt"
 web() { awk -v name="$1" '$1 == name { print $2 }' "$out/web.txt"; }
 
-awk -v floor="$(web web_floor_ms)" -v run="$(web web_figure_k8_ms)" \
+awk -v floor="$(web web_floor_ms)" -v run="$(web web_figure_k8_ms)" -v first="$(web web_first_figure_k8_ms)" \
     -v click="$(web web_click_to_panel_k8_ms)" -v load="$(web web_load_to_panel_ms)" \
     -v bytes="$(web web_page_bytes)" -v gz="$(web web_page_gzip_bytes)" \
     -v heap="$(web web_wasm_heap_bytes)" '
@@ -92,12 +92,14 @@ awk -v floor="$(web web_floor_ms)" -v run="$(web web_figure_k8_ms)" \
   }
   function verdict(good) { return good ? "met" : "MISSED" }
   BEGIN {
-    printf "\nThe browser page, one headless Chromium (medians of 9 page loads)\n\n"
+    printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures each)\n\n"
     row("figure", "measured", "", "target", "ratio", "")
     row("floor page: 500 rows computed and put on a canvas", sprintf("%.2f", floor), "ms",
         "(the floor)", "1.00", "")
     row("page, k=8: run panel shown to control panel back", sprintf("%.2f", run), "ms",
         "<= 1.5 x floor", sprintf("%.2f", run / floor), verdict(run / floor <= 1.5))
+    row("page, k=8, a load'"'"'s first figure (not yet optimised by V8)", sprintf("%.2f", first), "ms",
+        "(reference)", sprintf("%.2f", first / floor), "")
     row("page, k=8: GO click to control panel back *", sprintf("%.2f", click), "ms",
         "(reference)", sprintf("%.2f", click / floor), "")
     row("page load to the first control panel", sprintf("%.1f", load), "ms", "< 300 ms", "",
@@ -105,7 +107,7 @@ awk -v floor="$(web web_floor_ms)" -v run="$(web web_figure_k8_ms)" \
     row("page size (one file)", sprintf("%d", bytes), "B", "< 150 KB (153600 B)", "",
         verdict(bytes < 153600))
     row("page size gzipped", sprintf("%d", gz), "B", "< 60 KB (61440 B)", "", verdict(gz < 61440))
-    row("wasm memory at its peak: start-up and a figure", sprintf("%d", heap), "B", "(reported)",
+    row("wasm memory at its peak: start-up and three figures", sprintf("%d", heap), "B", "(reported)",
         "", "")
     printf "\n* includes the wait for the idle loop'"'"'s next pass (up to 50 ms), as on the desktop\n"
   }'
