@@ -3,8 +3,8 @@
 // with status 1 at once rather than reading or writing memory that is not the vector's.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <vector>
 
 template <typename T>
@@ -31,7 +31,8 @@ class checkedvector {
 
   void Check(int k) const {
     if (k < 0 || k >= length()) {
-      std::cerr << "Illegal vector index: " << k << " max index = " << length() - 1 << '\n';
+      // stdio, not iostreams: the browser page would carry iostreams' locale code for this line.
+      std::fprintf(stderr, "Illegal vector index: %d max index = %d\n", k, length() - 1);
       std::exit(1);
     }
   }

@@ -46,5 +46,18 @@ class TextEngine {
   virtual FontMetrics SelectedMetrics() const = 0;
 };
 
+// The generic family that each fontfamily stands for when no name is given, in the names that
+// fontconfig and CSS share.
+inline const char* GenericFamily(fontfamily family) {
+  switch (family) {
+    case MODERN: return "monospace";
+    case ROMAN: return "serif";
+    case SCRIPT: return "cursive";
+    case SWISS: return "sans-serif";
+    case BY_NAME: break;
+  }
+  return "sans-serif";
+}
+
 // The text engine of the platform the program is built for.
 std::unique_ptr<TextEngine> OpenTextEngine();

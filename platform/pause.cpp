@@ -1,4 +1,5 @@
-// Pause for programs with a thread of their own to block.
+// Pause for programs with a thread of their own to block: the window system shows their picture
+// and queues their clicks whatever they do, so nothing else has to yield.
 #include <chrono>
 #include <thread>
 
@@ -7,3 +8,5 @@
 void Pause(unsigned long milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+void YieldEachFrame() {}

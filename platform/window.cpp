@@ -104,6 +104,7 @@ void window::UpdateBuffer() {
     }
   }
   display_->Show(screen_, bands_);
+  YieldEachFrame();
 }
 
 clicktype window::GetMouseClick(int& x, int& y) {

@@ -6,6 +6,8 @@
 # kaprenia_measure drives the real program with real clicks and reads /proc, and times its
 # start-up against a bare Xlib window (kaprenia_bare_window), the two started in turn. A figure
 # that is missing or failed ends the script with a line that names it.
+# The Windows program's figures follow, under Wine, and the browser page's, measured in one
+# headless Chromium against a floor page in the same browser (testing/browser/bench.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -44,12 +46,13 @@ median() {
     "$out/bench.json" || fail "no median for benchmark $1"
 }
 
-# A figure that kaprenia_measure printed as "name value".
+# A figure that a measuring program printed as "name value" into FILE (kaprenia_measure's
+# output when none is named). Used in assignments, so that a missing one ends the script.
 measured() {
-  local value
-  value=$(awk -v name="$1" '$1 == name { print $2 }' "$out/program.txt")
+  local file="${2:-$out/program.txt}" value
+  value=$(awk -v name="$1" '$1 == name { print $2 }' "$file")
   [[ "$value" =~ ^-?[0-9]+(\.[0-9]+)?$ ]] ||
-    fail "kaprenia_measure gave no figure $1: $(tr '\n' ' ' <"$out/program.err")"
+    fail "no figure $1 in $(basename "$file"): $(tr '\n' ' ' <"${file%.txt}.err" 2>/dev/null)"
   echo "$value"
 }
 
@@ -121,19 +124,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
   "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" >"$2/win_program.txt"
 ' _ "$bin" "$out" "$prefix"
 
-win_value() {
-  awk -v name="$1" '$1 == name { print $2; found = 1 }
-    END { if (!found) { print "no figure " name > "/dev/stderr"; exit 1 } }' "$2"
-}
-awk -v ff="$(win_value floor_shown_rows_ms "$out/win_timing.txt")" \
-    -v fr="$(win_value whole_run_k8_ms "$out/win_timing.txt")" \
-    -v start="$(win_value startup_ms "$out/win_program.txt")" \
-    -v p8="$(win_value program_figure_k8_ms "$out/win_program.txt")" \
-    -v idle="$(win_value idle_cpu_percent "$out/win_program.txt")" \
-    -v idlep="$(win_value idle_cpu_program_percent "$out/win_program.txt")" \
-    -v idlex="$(win_value idle_cpu_xserver_percent "$out/win_program.txt")" \
-    -v idlew="$(win_value idle_cpu_wineserver_percent "$out/win_program.txt")" \
-    -v rss="$(win_value peak_rss_kb "$out/win_program.txt")" '
+win_floor=$(measured floor_shown_rows_ms "$out/win_timing.txt")
+win_run=$(measured whole_run_k8_ms "$out/win_timing.txt")
+win_start=$(measured startup_ms "$out/win_program.txt")
+win_k8=$(measured program_figure_k8_ms "$out/win_program.txt")
+win_idle=$(measured idle_cpu_percent "$out/win_program.txt")
+win_idle_program=$(measured idle_cpu_program_percent "$out/win_program.txt")
+win_idle_server=$(measured idle_cpu_xserver_percent "$out/win_program.txt")
+win_idle_wineserver=$(measured idle_cpu_wineserver_percent "$out/win_program.txt")
+win_rss=$(measured peak_rss_kb "$out/win_program.txt")
+awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v idle="$win_idle" \
+    -v idlep="$win_idle_program" -v idlex="$win_idle_server" -v idlew="$win_idle_wineserver" \
+    -v rss="$win_rss" '
   function row(what, value, unit, target, ratio, ok) {
     printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
   }
@@ -154,4 +156,46 @@ awk -v ff="$(win_value floor_shown_rows_ms "$out/win_timing.txt")" \
         sprintf("%.2f/%.2f/%.2f", idlep, idlex, idlew), "%", "", "", "")
     row("peak working set (VmHWM of the .exe): start .. EXIT", sprintf("%d", rss), "kB",
         "(reported)", "", "")
+  }'
+
+# ---- The browser page: the web preset's page in headless Chromium, against a floor page (the
+# bare computation putting 500 rows on a canvas, no yields) in the same browser and run.
+cmake --preset web >/dev/null
+cmake --build --preset web --target kaprenia >/dev/null
+(cd testing/browser && npm ci --no-audit --no-fund >/dev/null)
+node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt" 2>"$out/web.err" ||
+  fail "the browser benchmark failed: $(tr '\n' ' ' <"$out/web.err")"
+web_floor=$(measured web_floor_ms "$out/web.txt")
+web_run=$(measured web_figure_k8_ms "$out/web.txt")
+web_first=$(measured web_first_figure_k8_ms "$out/web.txt")
+web_click=$(measured web_click_to_panel_k8_ms "$out/web.txt")
+web_load=$(measured web_load_to_panel_ms "$out/web.txt")
+web_bytes=$(measured web_page_bytes "$out/web.txt")
+web_gz=$(measured web_page_gzip_bytes "$out/web.txt")
+web_heap=$(measured web_wasm_heap_bytes "$out/web.txt")
+awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web_click" \
+    -v load="$web_load" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" '
+  function row(what, value, unit, target, ratio, ok) {
+    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
+  }
+  function verdict(good) { return good ? "met" : "MISSED" }
+  BEGIN {
+    printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures each)\n\n"
+    row("figure", "measured", "", "target", "ratio", "")
+    row("floor page: 500 rows computed and put on a canvas", sprintf("%.2f", floor), "ms",
+        "(the floor)", "1.00", "")
+    row("page, k=8: run panel shown to control panel back", sprintf("%.2f", run), "ms",
+        "<= 1.5 x floor", sprintf("%.2f", run / floor), verdict(run / floor <= 1.5))
+    row("page, k=8, a load'"'"'s first figure (not yet optimised by V8)", sprintf("%.2f", first), "ms",
+        "(reference)", sprintf("%.2f", first / floor), "")
+    row("page, k=8: GO click to control panel back *", sprintf("%.2f", click), "ms",
+        "(reference)", sprintf("%.2f", click / floor), "")
+    row("page load to the first control panel", sprintf("%.1f", load), "ms", "< 300 ms", "",
+        verdict(load < 300))
+    row("page size (one file)", sprintf("%d", bytes), "B", "< 150 KB (153600 B)", "",
+        verdict(bytes < 153600))
+    row("page size gzipped", sprintf("%d", gz), "B", "< 60 KB (61440 B)", "", verdict(gz < 61440))
+    row("wasm memory at its peak: start-up and three figures", sprintf("%d", heap), "B", "(reported)",
+        "", "")
+    printf "\n* includes the wait for the idle loop'"'"'s next pass (up to 50 ms), as on the desktop\n"
   }'

@@ -7,7 +7,7 @@ packages=(
   # toolchain
   g++ cmake make pkg-config git ca-certificates
   # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
-  # metric-compatible Arial
+  # metric-compatible Arial (Chromium takes it for "Arial" too)
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   # tests and benchmarks; jq reads the benchmarks' JSON
   libgtest-dev libgmock-dev libbenchmark-dev jq
@@ -18,7 +18,13 @@ packages=(
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest
   # needs), GoogleTest's sources to build for it, and Wine to run its tests
   g++-mingw-w64-x86-64-posix googletest wine wine64
+  # the browser page: emscripten builds it (and its unit tests, run by node); headless Chromium
+  # shows it to the end-to-end tests through puppeteer-core (npm ci in testing/browser); python3
+  # serves it (scripts/serve-web.sh)
+  emscripten nodejs chromium python3
 )
+# Some builds of nodejs bring npm with them and conflict with Debian's npm package.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

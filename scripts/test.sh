@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the unit tests, the end-to-end tests in a
 # real X server (Xvfb, started and stopped here), and the whole suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer; and the Windows program, cross-built, its unit tests under Wine
-# and the end-to-end tests against it (win.e2e.*, registered by the debug build). Warnings are
-# errors in CI.
+# and UndefinedBehaviorSanitizer; the Windows program, cross-built, its unit tests under Wine; the
+# browser page, built with emscripten, its unit tests under node; and the end-to-end tests against
+# the .exe under Wine (win.e2e.*) and the page in headless Chromium (web.e2e.*), registered by the
+# debug build. Warnings are errors in CI.
 # Usage: scripts/test.sh [--quick]
-#   --quick  the debug build and its tests only (no Windows), for one's own iterations; CI runs
-#            the whole.
+#   --quick  the debug build and its tests only (no Windows, no browser), for one's own
+#            iterations; CI runs the whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 presets=(debug asan)
-windows=true
+others=true
 case "${1:-}" in
   "") ;;
   --quick)
     presets=(debug)
-    windows=false
+    others=false
     ;;
   *)
     echo "usage: scripts/test.sh [--quick]" >&2
@@ -38,7 +39,8 @@ xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
 # The build makes the tests' Wine prefix (build/windows/wineprefix) once; its wineserver is
 # stopped when the script ends, however it ends.
 windows_exe=""
-if $windows; then
+web_page=""
+if $others; then
   windows_exe="$PWD/build/windows/bin/kaprenia.exe"
   stop_wineserver() { WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true; }
   trap stop_wineserver EXIT
@@ -47,15 +49,28 @@ if $windows; then
   cmake --build --preset windows
   echo "== windows tests (under Wine)"
   "${xvfb[@]}" ctest --preset windows
+
+  # ---- The browser page: its build, its unit tests under node, and the driver of its
+  # end-to-end tests (puppeteer-core at the locked version) -----------------------------------
+  web_page="$PWD/build/web/bin/kaprenia.html"
+  echo "== web build"
+  cmake --preset web -DKAPRENIA_WERROR="$werror" >/dev/null
+  cmake --build --preset web
+  echo "== web unit tests (node)"
+  ctest --preset web
+  echo "== browser driver"
+  (cd testing/browser && npm ci --no-audit --no-fund)
 fi
 
-# ---- Linux: debug (which also runs the end-to-end tests against the .exe) and asan ----------
+# ---- Linux: debug (which also runs the end-to-end tests against the .exe and the page) and asan
 for preset in "${presets[@]}"; do
   echo "== $preset build"
-  # The debug build registers the end-to-end tests against the .exe too (empty: none).
-  exe=()
-  [ "$preset" = debug ] && exe=(-DKAPRENIA_WINDOWS_EXE="$windows_exe")
-  cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" "${exe[@]}" >/dev/null
+  # The debug build registers the end-to-end tests against the .exe and the page too (empty:
+  # none).
+  others_under_test=()
+  [ "$preset" = debug ] &&
+    others_under_test=(-DKAPRENIA_WINDOWS_EXE="$windows_exe" -DKAPRENIA_WEB_PAGE="$web_page")
+  cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" "${others_under_test[@]}" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset tests"
   "${xvfb[@]}" ctest --preset "$preset"

@@ -81,9 +81,8 @@ std::unique_ptr<Program> StartProgram(const Launch& launch) {
   const std::string wine = WINE_PREFIX;
   if (StartsWith(target, native)) return StartXProgram(launch, false, target.substr(native.size()));
   if (StartsWith(target, wine)) return StartXProgram(launch, true, target.substr(wine.size()));
-  if (StartsWith(target, BROWSER_PREFIX)) {
-    return UnstartedProgram("the page in a browser cannot be started by this testing library yet");
-  }
+  const std::string browser = BROWSER_PREFIX;
+  if (StartsWith(target, browser)) return StartBrowserProgram(launch, target.substr(browser.size()));
   return UnstartedProgram("unknown target \"" + target + "\": it must start with " + native +
                           ", " + wine + " or " + BROWSER_PREFIX);
 }

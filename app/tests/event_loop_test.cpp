@@ -197,6 +197,9 @@ TEST_F(EventLoopTest, FigureStoppedByBackIsStillAdopted) {
   EXPECT_EQ(ToVector(formula), stopped.formula);
 }
 
+// A build without processes to fork (node runs the browser build's tests) has no death tests;
+// the Linux builds run these.
+#if GTEST_HAS_DEATH_TEST
 window* exitingWindow = nullptr;
 
 // Runs inside exit(): buffering must be off by then. _Exit changes the status to tell.
@@ -244,5 +247,6 @@ INSTANTIATE_TEST_SUITE_P(
         ExitRequest{"q", [](HeadlessDisplay& d) { d.QueueKey('q'); }},
         ExitRequest{"ctrl_q", [](HeadlessDisplay& d) { d.QueueKey('q', true); }}),
     CaseName());
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace

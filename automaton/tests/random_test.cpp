@@ -87,10 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, RandIntScalingTest,
                                            Scaling{32767, 5, 5, 5}, Scaling{32767, -3, -3, -3}));
 
 // In a process of its own, so that no earlier test has seeded the generator.
+// A build without processes to fork (node runs the browser build's tests) has no death tests;
+// the Linux builds run these.
+#if GTEST_HAS_DEATH_TEST
 TEST(RandomDeathTest, UnseededGeneratorRunsAsIfSeededWithOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(NextRandom() == 16838 && NextRandom() == 5758 ? 7 : 8),
               ::testing::ExitedWithCode(7), "");
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace

@@ -71,13 +71,13 @@ struct ReferenceFigure {
   }
 };
 
-// A run seeded with `seed`: the first row, then either a new formula or `given`, then the
-// generations up to lastShown (499 for a full run).
-inline ReferenceFigure ComputeReferenceFigure(unsigned seed, int colors,
+// A run from `generator` as the program left it: the first row, then either a new formula or
+// `given`, then the generations up to lastShown (499 for a full run).
+inline ReferenceFigure ComputeReferenceFigure(const ReferenceGenerator& generator, int colors,
                                               const std::vector<int>* given, int lastShown = 499,
                                               Edges edges = Edges::ALTERNATING) {
   ReferenceFigure figure;
-  figure.generator = ReferenceGenerator(seed);
+  figure.generator = generator;
   std::vector<int> first(1003);
   for (int& cell : first) cell = figure.generator.Between(0, colors - 1);
   if (given != nullptr) {
@@ -105,6 +105,13 @@ inline ReferenceFigure ComputeReferenceFigure(unsigned seed, int colors,
     figure.generations.push_back(after);
   }
   return figure;
+}
+
+// The same for the first figure of a program seeded with `seed`.
+inline ReferenceFigure ComputeReferenceFigure(unsigned seed, int colors,
+                                              const std::vector<int>* given, int lastShown = 499,
+                                              Edges edges = Edges::ALTERNATING) {
+  return ComputeReferenceFigure(ReferenceGenerator(seed), colors, given, lastShown, edges);
 }
 
 // Every pixel of the figure area, x 0..1002 by y 0..499, against the reference.

@@ -15,18 +15,6 @@
 
 namespace {
 
-// The generic family that each fontfamily stands for when no name is given.
-const char* GenericFamily(fontfamily family) {
-  switch (family) {
-    case MODERN: return "monospace";
-    case ROMAN: return "serif";
-    case SCRIPT: return "cursive";
-    case SWISS: return "sans-serif";
-    case BY_NAME: break;
-  }
-  return "sans-serif";
-}
-
 struct Match {
   std::string file;
   int index = 0;

@@ -68,6 +68,9 @@ struct BadIndexCase {
   const char* message;  // written out by hand
 };
 
+// A build without processes to fork (node runs the browser build's tests) has no death tests;
+// the Linux builds run these.
+#if GTEST_HAS_DEATH_TEST
 class CheckedVectorDeathTest : public ::testing::TestWithParam<BadIndexCase> {};
 
 TEST_P(CheckedVectorDeathTest, BadIndexWritesTheMessageAndEndsWithStatusOne) {
@@ -91,5 +94,6 @@ const BadIndexCase BAD_INDEX_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckedVectorDeathTest, ::testing::ValuesIn(BAD_INDEX_CASES),
                          CaseName());
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace

@@ -365,6 +365,9 @@ TEST_F(WindowTest, ChangeTitleReachesTheDisplay) {
 
 // ---- The close message ----
 
+// A build without processes to fork (node runs the browser build's tests) has no death tests;
+// the Linux builds run these.
+#if GTEST_HAS_DEATH_TEST
 class WindowDeathTest : public WindowTest, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(WindowDeathTest, CloseMessageEndsTheProcessWithStatusOne) {
@@ -392,5 +395,6 @@ const CallCase CLOSING_CALLS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, WindowDeathTest, ::testing::ValuesIn(CLOSING_CALLS), CaseName());
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The canvas text engine. A font is a CSS font string whose em size is found so that the line box
+// the browser reports (fontBoundingBoxAscent + fontBoundingBoxDescent) is the asked cell height.
+// A named face the browser does not have would silently become a fallback; it is found out by
+// measuring the name against two different generic families and refused.
+#include "canvas_text.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14th of the cell
+
+// Results of kaprenia_text_fit besides the em size: the rounded ascent and descent.
+constexpr int FIT_RESULTS = 2;
+
+}  // namespace
+
+// The engine's canvas, made once: an OffscreenCanvas where there is one, else a page's canvas;
+// null outside a browser.
+EM_JS(int, kaprenia_text_ready, (), {
+  if (Module.kapreniaText) return 1;
+  let canvas = null;
+  if (typeof OffscreenCanvas !== "undefined") canvas = new OffscreenCanvas(1, 1);
+  else if (typeof document !== "undefined") canvas = document.createElement("canvas");
+  if (!canvas) return 0;
+  Module.kapreniaText = canvas.getContext("2d", { willReadFrequently: true });
+  return 1;
+});
+
+// Whether the browser has the face `family` (quoted): text in it measures the same whatever
+// generic family follows it, while a missing face falls back to each.
+EM_JS(int, kaprenia_text_has_face, (const char* family), {
+  const context = Module.kapreniaText;
+  const sample = "mmmmmmmmmmlli WQ 0123456789";  // wide and narrow letters tell faces apart
+  const size = "72px ";                          // large: small differences show in the width
+  const width = (fallback) => {
+    context.font = size + JSON.stringify(UTF8ToString(family)) + ", " + fallback;
+    return context.measureText(sample).width;
+  };
+  const plain = (fallback) => { context.font = size + fallback; return context.measureText(sample).width; };
+  return (width("monospace") !== plain("monospace") || width("serif") !== plain("serif")) ? 1 : 0;
+});
+
+// Finds the em size of `prefix` + size + "px " + `family` whose line box is `cellHeight` pixels:
+// scales from a large trial size, then steps until the rounded box fits. Writes the rounded
+// ascent and descent to out[0..1]; returns the CSS font string (to be freed), or null.
+EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cellHeight,
+                                 int* out), {
+  const context = Module.kapreniaText;
+  const font = (size) => UTF8ToString(prefix) + size + "px " + UTF8ToString(family);
+  const box = (size) => {
+    context.font = font(size);
+    const m = context.measureText("");
+    return [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent];
+  };
+  const trial = 100;    // the em size first measured, in pixels
+  const maxSteps = 64;  // each 1 % up or down; the scaled first guess is off by a pixel at most
+  const stepUp = 1.01;
+  const stepDown = 0.99;
+  const [a, d] = box(trial);
+  if (!(a + d > 0)) return 0;
+  let size = trial * cellHeight / (a + d);
+  for (let step = 0; step < maxSteps; ++step) {
+    const [ascent, descent] = box(size);
+    const height = Math.round(ascent) + Math.round(descent);
+    if (height === cellHeight) {
+      HEAP32[out >> 2] = Math.round(ascent);
+      HEAP32[(out >> 2) + 1] = Math.round(descent);
+      return allocateUTF8(font(size));
+    }
+    size *= height < cellHeight ? stepUp : stepDown;
+  }
+  return 0;
+});
+
+// Renders `text` in `font` with its baseline `ascent` rows below the top of a `cellHeight` tall
+// mask: returns the mask's width; with `coverage` non-null, writes the alpha bytes there.
+EM_JS(int, kaprenia_text_render, (const char* font, const char* text, int ascent, int cellHeight,
+                                  unsigned char* coverage), {
+  const context = Module.kapreniaText;
+  const canvas = context.canvas;
+  const words = UTF8ToString(text);
+  context.font = UTF8ToString(font);
+  const m = context.measureText(words);
+  const left = Math.max(0, Math.ceil(m.actualBoundingBoxLeft));
+  const width = left + Math.ceil(Math.max(m.width, m.actualBoundingBoxRight));
+  if (!coverage || width <= 0) return width;
+  if (canvas.width < width) canvas.width = width;
+  if (canvas.height < cellHeight) canvas.height = cellHeight;
+  context.clearRect(0, 0, canvas.width, canvas.height);
+  context.font = UTF8ToString(font);
+  context.fillStyle = "#000";
+  context.textBaseline = "alphabetic";
+  context.fillText(words, left, ascent);
+  const rgba = context.getImageData(0, 0, width, cellHeight).data;
+  for (let i = 0; i < width * cellHeight; ++i) HEAPU8[coverage + i] = rgba[4 * i + 3];
+  return width;
+});
+
+bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std::string& name,
+                        std::string& error) {
+  face_.clear();
+  metrics_ = {};
+  if (cellHeight <= 0) {
+    error = "font size " + std::to_string(cellHeight) + " is not positive";
+  } else if (kaprenia_text_ready() == 0) {
+    error = "no canvas to draw text with: not running in a browser";
+  } else {
+    std::string cssFamily = GenericFamily(family);
+    const bool named = family == BY_NAME && !name.empty();
+    if (named) cssFamily = "\"" + name + "\"";
+    if (named && kaprenia_text_has_face(name.c_str()) == 0) {
+      error = "the browser has no font \"" + name + "\"";
+    } else {
+      std::string prefix = (style & FONT_ITALIC) ? "italic " : "";
+      if (style & FONT_BOLD) prefix += "bold ";
+      int fitted[FIT_RESULTS] = {0, 0};
+      if (char* font = kaprenia_text_fit(prefix.c_str(), cssFamily.c_str(), cellHeight, fitted)) {
+        face_ = font;
+        std::free(font);
+        metrics_ = {fitted[0], fitted[1]};
+        underline_ = (style & FONT_UNDERLINED) != 0;
+      } else {
+        error = "cannot fit " + cssFamily + " to a cell of " + std::to_string(cellHeight) + " pixels";
+      }
+    }
+  }
+  lastError_ = face_.empty() ? error : std::string();
+  return !face_.empty();
+}
+
+bool CanvasText::Render(const std::string& text, TextMask& mask, std::string& error) {
+  mask = {};
+  if (face_.empty()) {
+    error = lastError_.empty() ? "no font is selected" : lastError_;
+    return false;
+  }
+  if (text.empty()) return true;
+  const int height = metrics_.ascent + metrics_.descent;
+  const int width = kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
+                                         nullptr);
+  if (width <= 0) return true;
+  mask.width = width;
+  mask.height = height;
+  mask.coverage.assign(static_cast<std::size_t>(width) * height, 0);
+  kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
+                       mask.coverage.data());
+  if (underline_) {
+    const int thickness = std::max(1, height / UNDERLINE_CELLS_PER_PIXEL);
+    const int top = std::min(metrics_.ascent + 1, height - thickness);
+    std::fill(mask.coverage.begin() + static_cast<std::ptrdiff_t>(top) * width,
+              mask.coverage.begin() + static_cast<std::ptrdiff_t>(top + thickness) * width, 0xFF);
+  }
+  return true;
+}
+
+std::unique_ptr<TextEngine> OpenTextEngine() { return std::make_unique<CanvasText>(); }

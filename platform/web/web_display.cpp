@@ -1,0 +1,155 @@
+// The canvas display. The page (shell.html) holds the <canvas id="kaprenia">; this file sizes
+// it, listens to it and puts the picture's rows on it. Everything the browser reports is queued
+// on the JavaScript side and taken one message a Poll, as a window system's queue would be.
+#include "web_display.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+namespace {
+
+// Message kinds as the page's queue tells them; DisplayEvent's order, kept by the asserts below.
+constexpr int QUEUED_NOTHING = 0;
+constexpr int QUEUED_RELEASE = 1;
+constexpr int QUEUED_KEY = 2;
+static_assert(DisplayEvent::NOTHING == QUEUED_NOTHING && DisplayEvent::RELEASE == QUEUED_RELEASE &&
+              DisplayEvent::KEY == QUEUED_KEY);
+
+// Buttons as the page's queue tells them (the DOM's MouseEvent.button numbers).
+constexpr int DOM_LEFT_BUTTON = 0;
+constexpr int DOM_RIGHT_BUTTON = 2;
+
+constexpr std::uint32_t OPAQUE_ALPHA = 0xFF000000u;  // the canvas's alpha byte, fully opaque
+
+// 0x00RRGGBB as the bytes R, G, B, A in memory (a little-endian word 0xAABBGGRR).
+std::uint32_t ToCanvasPixel(Pixel p) {
+  return OPAQUE_ALPHA | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+}  // namespace
+
+// Sizes the canvas and starts listening. A press on the canvas captures the pointer, so that its
+// release is reported with its point even outside the canvas, as an X server's implicit grab
+// does; releases of presses made elsewhere are not ours. Keys are the page's.
+EM_JS(int, kaprenia_open_canvas, (int width, int height, int keyReturn, int keyEscape, int keyUp,
+                                   int keyDown), {
+  const RELEASE = 1;  // QUEUED_RELEASE and QUEUED_KEY
+  const KEY = 2;
+  const canvas = document.getElementById("kaprenia");
+  if (!canvas) return 0;
+  canvas.width = width;
+  canvas.height = height;
+  const page = { queue: [], pressed: 0, context: canvas.getContext("2d", { alpha: false }) };
+  Module.kapreniaPage = page;
+  const point = (e) => {
+    const box = canvas.getBoundingClientRect();
+    return [Math.floor((e.clientX - box.left) * width / box.width),
+            Math.floor((e.clientY - box.top) * height / box.height)];
+  };
+  const press = (button) => { page.pressed |= 1 << button; };
+  const release = (e) => {
+    const bit = 1 << e.button;
+    if (!(page.pressed & bit)) return;
+    page.pressed &= ~bit;
+    const [x, y] = point(e);
+    page.queue.push([RELEASE, e.button, x, y]);
+  };
+  canvas.addEventListener("pointerdown", (e) => {
+    canvas.setPointerCapture(e.pointerId);
+    press(e.button);
+    e.preventDefault();
+  });
+  canvas.addEventListener("pointerup", release);
+  // A second button pressed or released while another is held comes as a move; `buttons` holds
+  // the buttons down, with bits in another order than `button` numbers them.
+  const heldBit = { 0: 1, 1: 4, 2: 2, 3: 8, 4: 16 };
+  canvas.addEventListener("pointermove", (e) => {
+    if (e.button < 0) return;
+    const held = heldBit[e.button] || 0;
+    if (e.buttons & held) press(e.button); else release(e);
+  });
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  const named = { Enter: keyReturn, Escape: keyEscape, ArrowUp: keyUp, ArrowDown: keyDown };
+  window.addEventListener("keydown", (e) => {
+    let code = named[e.key] || 0;
+    if (!code && [...e.key].length === 1) code = e.key.toLowerCase().codePointAt(0);
+    if (!code) return;
+    page.queue.push([KEY, code, e.ctrlKey ? 1 : 0, 0]);
+    e.preventDefault();
+  });
+  return 1;
+});
+
+EM_JS(void, kaprenia_set_title, (const char* title), { document.title = UTF8ToString(title); });
+
+// Puts rows top .. top + rows - 1, columns left .. left + columns - 1, of the RGBA picture that
+// starts at `pixels` and is `width` pixels wide: a row at a time, through one ImageData kept for
+// each row width, so that a figure's 500 rows make no garbage for the browser to collect.
+EM_JS(void, kaprenia_put_rows, (const void* pixels, int width, int left, int top, int columns,
+                                int rows), {
+  const page = Module.kapreniaPage;
+  page.rowImages = page.rowImages || new Map();
+  let image = page.rowImages.get(columns);
+  if (!image) {
+    image = new ImageData(columns, 1);
+    page.rowImages.set(columns, image);
+  }
+  for (let y = 0; y < rows; ++y) {
+    const start = pixels + 4 * ((top + y) * width + left);
+    image.data.set(HEAPU8.subarray(start, start + 4 * columns));
+    page.context.putImageData(image, left, top + y);
+  }
+});
+
+// The oldest queued message into out[0..2]; returns its kind, 0 when none is queued.
+EM_JS(int, kaprenia_next_message, (int* out), {
+  const message = Module.kapreniaPage.queue.shift();
+  if (!message) return 0;
+  HEAP32[out >> 2] = message[1];
+  HEAP32[(out >> 2) + 1] = message[2];
+  HEAP32[(out >> 2) + 2] = message[3];
+  return message[0];
+});
+
+WebDisplay::WebDisplay(int width, int height)
+    : width_(width), height_(height), rgba_(static_cast<std::size_t>(width) * height) {}
+
+void WebDisplay::SetTitle(const std::string& title) { kaprenia_set_title(title.c_str()); }
+
+void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
+  for (const Rect& asked : areas) {
+    const Rect area = Intersect(asked, Rect{0, 0, width_, height_});
+    if (area.Empty()) continue;
+    for (int y = area.y; y < area.Bottom(); ++y) {
+      const Pixel* from = picture.Row(y) + area.x;
+      std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * width_ + area.x;
+      std::transform(from, from + area.w, to, ToCanvasPixel);
+    }
+    kaprenia_put_rows(rgba_.data(), width_, area.x, area.y, area.w, area.h);
+  }
+}
+
+DisplayEvent WebDisplay::Poll(bool /*now*/) {
+  int message[3] = {0, 0, 0};
+  switch (kaprenia_next_message(message)) {
+    case QUEUED_RELEASE: {
+      const clicktype type = message[0] == DOM_LEFT_BUTTON    ? LEFT_CLICK
+                             : message[0] == DOM_RIGHT_BUTTON ? RIGHT_CLICK
+                                                              : NO_CLICK;
+      if (type == NO_CLICK) return {DisplayEvent::OTHER, {}, {}};
+      return {DisplayEvent::RELEASE, {type, message[1], message[2]}, {}};
+    }
+    case QUEUED_KEY: return {DisplayEvent::KEY, {}, {message[0], message[1] != 0}};
+    default: return {};
+  }
+}
+
+std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/,
+                                     std::string& error) {
+  if (kaprenia_open_canvas(width, height, KEY_RETURN, KEY_ESCAPE, KEY_UP, KEY_DOWN) == 0) {
+    error = "the page has no canvas with the id \"kaprenia\"";
+    return nullptr;
+  }
+  return std::make_unique<WebDisplay>(width, height);
+}

@@ -1,0 +1,26 @@
+// Pause in a browser: the page repaints and delivers input only while the program has given the
+// thread back, so Pause sleeps with emscripten_sleep (the build's ASYNCIFY unwinds the stack to
+// the browser and rewinds it after the timer). A long figure gives it back a frame at a time.
+#include <emscripten.h>
+
+#include "kit.h"
+
+namespace {
+
+// A frame of a 60 Hz screen: drawing that takes longer is shown while it goes on, and clicks
+// reach it; drawing that is faster yields nothing extra.
+constexpr double FRAME_MS = 16.0;
+
+double lastYield = 0.0;  // emscripten_get_now() when the thread was last given back
+
+}  // namespace
+
+void Pause(unsigned long milliseconds) {
+  emscripten_sleep(static_cast<unsigned>(milliseconds));
+  lastYield = emscripten_get_now();
+}
+
+void YieldEachFrame() {
+  if (emscripten_get_now() - lastYield < FRAME_MS) return;
+  Pause(0);
+}

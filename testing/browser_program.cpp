@@ -1,0 +1,287 @@
+// The page in headless Chromium: a node driver (browser/driver.js, puppeteer-core) runs the
+// browser, and this class talks to it over two pipes, one command a line and one answer a line.
+// The driver gives real input events and screenshots of the canvas, decoded here from PNG.
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "browser_page.h"
+#include "child_process.h"
+#include "program_view.h"
+#include "targets.h"
+
+namespace kaptest {
+
+namespace {
+
+constexpr std::chrono::seconds ANSWER_TIMEOUT{60};   // one command, the browser's start included
+constexpr std::chrono::seconds QUIT_TIMEOUT{10};     // for the driver to close the browser
+constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks at the page's state
+constexpr const char* EMPTY_FIELD = "-";             // the driver's empty field
+
+std::string DecodeBase64(const std::string& text) {
+  if (text == EMPTY_FIELD) return "";
+  static const std::string ALPHABET =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const std::size_t value = ALPHABET.find(c);
+    if (value == std::string::npos) continue;  // padding
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<char>((bits >> count) & 0xFFu));
+    }
+  }
+  return bytes;
+}
+
+// An RGB PNG as a picture; an empty picture when it is not one.
+Picture DecodePng(const std::string& png) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  const int width = static_cast<int>(image.width);
+  const int height = static_cast<int>(image.height);
+  Picture picture(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* c = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+      picture.Set(x, y, MakePixel(c[0], c[1], c[2]));
+    }
+  }
+  return picture;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+class BrowserProgram : public Program {
+ public:
+  BrowserProgram(const Launch& launch, const std::string& page) {
+    const std::string node = FindOnPath("node");
+    if (node.empty()) {
+      error_ = "node is not on PATH";
+      return;
+    }
+    int toDriver[2];
+    int fromDriver[2];
+    if (pipe(toDriver) != 0 || pipe(fromDriver) != 0) {
+      error_ = "no pipe to the driver";
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toDriver[0], STDIN_FILENO);
+      dup2(fromDriver[1], STDOUT_FILENO);
+      for (int fd : {toDriver[0], toDriver[1], fromDriver[0], fromDriver[1]}) close(fd);
+      for (const std::string& name : launch.unsetEnv) unsetenv(name.c_str());
+      for (const std::string& assignment : launch.setEnv) {
+        const std::size_t equals = assignment.find('=');
+        setenv(assignment.substr(0, equals).c_str(),
+               equals == std::string::npos ? "" : assignment.substr(equals + 1).c_str(), 1);
+      }
+      execl(node.c_str(), node.c_str(), KAPRENIA_BROWSER_DRIVER, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toDriver[0]);
+    close(fromDriver[1]);
+    commands_ = toDriver[1];
+    answers_ = fromDriver[0];
+    fcntl(commands_, F_SETFD, FD_CLOEXEC);
+    fcntl(answers_, F_SETFD, FD_CLOEXEC);
+    if (pid_ < 0) {
+      error_ = "cannot start node";
+      return;
+    }
+    Ask("open " + page);
+  }
+
+  ~BrowserProgram() override {
+    if (pid_ <= 0) return;
+    if (error_.empty()) Send("quit");
+    const auto deadline = std::chrono::steady_clock::now() + QUIT_TIMEOUT;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(LOOK_AGAIN);
+    }
+    close(commands_);
+    close(answers_);
+  }
+
+  bool WaitForWindow(std::chrono::milliseconds timeout, std::string& why) override {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const std::vector<std::string> state = State();
+      if (!error_.empty()) {
+        why = error_;
+        return false;
+      }
+      if (state.size() == 3 && DecodeBase64(state[2]) == "1") return true;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        why = "the page did not start its program; console: " + Stderr();
+        return false;
+      }
+      std::this_thread::sleep_for(LOOK_AGAIN);
+    }
+  }
+
+  std::string Title() override {
+    const std::vector<std::string> state = State();
+    return state.empty() ? "" : DecodeBase64(state[0]);
+  }
+
+  void Click(Button b, int x, int y) override {
+    Ask("click " + Name(b) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+
+  void Drag(Button b, int fromX, int fromY, int toX, int toY) override {
+    Ask("drag " + Name(b) + " " + std::to_string(fromX) + " " + std::to_string(fromY) + " " +
+        std::to_string(toX) + " " + std::to_string(toY));
+  }
+
+  void PressKey(const std::string& key) override { Ask("key " + key); }
+
+  Picture Capture() override { return Capture({0, 0, WIDTH, HEIGHT}); }
+
+  Picture Capture(const Rect& area) override {
+    const std::vector<std::string> png =
+        Ask("capture " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
+            std::to_string(area.w) + " " + std::to_string(area.h));
+    return png.empty() ? Picture() : DecodePng(DecodeBase64(png[0]));
+  }
+
+  void RequestClose() override {
+    Ask("close");
+    closed_ = true;
+  }
+
+  bool Running() override {
+    if (closed_ || !error_.empty()) return false;
+    const std::vector<std::string> state = State();
+    return state.size() == 3 && DecodeBase64(state[1]).empty();
+  }
+
+  // The status the page reports once the program has ended. A page closed by its tab has no
+  // status to give.
+  int WaitForExit(std::chrono::milliseconds timeout) override {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (closed_ || !error_.empty()) return TIMED_OUT;
+      const std::vector<std::string> state = State();
+      const std::string status = state.size() == 3 ? DecodeBase64(state[1]) : "";
+      if (!status.empty()) return std::atoi(status.c_str());
+      if (std::chrono::steady_clock::now() >= deadline) return TIMED_OUT;
+      std::this_thread::sleep_for(LOOK_AGAIN);
+    }
+  }
+
+  std::string Stdout() override { return Output(0); }
+  std::string Stderr() override { return error_.empty() ? Output(1) : error_; }
+  bool ExactGlyphs() const override { return false; }  // the browser's own font engine
+
+  std::string Text() {
+    const std::vector<std::string> text = Ask("text");
+    return text.empty() ? "" : DecodeBase64(text[0]);
+  }
+
+ private:
+  static std::string Name(Button b) { return b == Button::LEFT ? "left" : "right"; }
+
+  std::vector<std::string> State() { return Ask("state"); }
+
+  std::string Output(std::size_t which) {
+    const std::vector<std::string> output = Ask("output");
+    return output.size() > which ? DecodeBase64(output[which]) : "";
+  }
+
+  void Send(const std::string& command) {
+    const std::string line = command + "\n";
+    if (write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      error_ = "the driver does not take commands";
+    }
+  }
+
+  // The answer's fields after "ok"; none, with the reason kept, when the driver failed.
+  std::vector<std::string> Ask(const std::string& command) {
+    if (!error_.empty()) return {};
+    Send(command);
+    const auto deadline = std::chrono::steady_clock::now() + ANSWER_TIMEOUT;
+    std::string line;
+    for (;;) {
+      const std::size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        break;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd wait{answers_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+        error_ = "the driver did not answer \"" + command + "\"";
+        return {};
+      }
+      char chunk[65536];
+      const ssize_t got = read(answers_, chunk, sizeof chunk);
+      if (got <= 0) {
+        error_ = "the driver ended while asked \"" + command + "\"";
+        return {};
+      }
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::vector<std::string> fields = Fields(line);
+    if (fields.empty() || fields[0] != "ok") {
+      const std::string reason = fields.size() > 1 ? DecodeBase64(fields[1]) : line;
+      error_ = "the driver failed \"" + command + "\": " + reason;
+      return {};
+    }
+    fields.erase(fields.begin());
+    return fields;
+  }
+
+  int pid_ = -1;
+  int commands_ = -1;
+  int answers_ = -1;
+  std::string buffer_;  // answers read but not yet taken
+  std::string error_;   // why the driver can no longer be used
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Program> StartBrowserProgram(const Launch& launch, const std::string& page) {
+  return std::make_unique<BrowserProgram>(launch, page);
+}
+
+std::optional<std::string> PageText(Program& program) {
+  auto* page = dynamic_cast<BrowserProgram*>(&program);
+  if (page == nullptr) return std::nullopt;
+  return page->Text();
+}
+
+}  // namespace kaptest
