@@ -5,7 +5,7 @@
 // buttons.cpp alone knows where they are. All drawing goes through the window kit in platform/.
 // The loop never ends by itself: EXIT ends the process with status 1. Options are answered
 // first (options.cpp), before any window.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,11 @@ constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int answered = AnswerOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                     std::cerr);
+  std::string out;
+  std::string err;
+  const int answered = AnswerOptions(std::vector<std::string>(argv + 1, argv + argc), out, err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
   if (answered != KEEP_GOING) return answered;
   errorPrefix = ERROR_PREFIX;
   int colorCount = START_COLORS;

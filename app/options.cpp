@@ -34,7 +34,7 @@ constexpr const char* USAGE =
 
 std::string UsageText() { return USAGE; }
 
-int AnswerOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err) {
   bool help = false;
   bool version = false;
   for (const std::string& arg : args) {
@@ -43,15 +43,14 @@ int AnswerOptions(const std::vector<std::string>& args, std::ostream& out, std::
     } else if (arg == "--version") {
       version = true;
     } else {
-      err << ERROR_PREFIX << "unknown option '" << arg << "'\n"
-          << "Try 'kaprenia --help'.\n";
+      err += std::string(ERROR_PREFIX) + "unknown option '" + arg + "'\nTry 'kaprenia --help'.\n";
       return USAGE_ERROR_STATUS;
     }
   }
   if (help) {
-    out << USAGE;  // also with --version: the help names it
+    out += USAGE;  // also with --version: the help names it
   } else if (version) {
-    out << "kaprenia " << VERSION << '\n';
+    out += std::string("kaprenia ") + VERSION + '\n';
   } else {
     return KEEP_GOING;
   }

@@ -2,7 +2,6 @@
 // the version, anything else is refused. Without arguments the program goes on as always.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@ inline constexpr const char* ERROR_PREFIX = "kaprenia: ";
 // What `kaprenia --help` prints.
 std::string UsageText();
 
-// Answers `args` (the arguments after the program's name) on `out` and `err`: the status to end
-// with at once, or KEEP_GOING when there were none.
-int AnswerOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Answers `args` (the arguments after the program's name) by adding what is to be printed on
+// standard output to `out` and on standard error to `err`: the status to end with at once, or
+// KEEP_GOING when there were none. Text, not streams: the browser page would otherwise carry
+// iostreams' locale code for these few lines.
+int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err);

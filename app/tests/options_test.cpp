@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,11 @@ class OptionsTest : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionsTest, PrintsAndEndsAsDocumented) {
   const OptionCase& c = GetParam();
-  std::ostringstream out;
-  std::ostringstream err;
+  std::string out;
+  std::string err;
   EXPECT_EQ(AnswerOptions(c.args, out, err), c.status);
-  EXPECT_EQ(out.str(), c.out == HELP ? UsageText() : c.out);
-  EXPECT_EQ(err.str(), c.err);
+  EXPECT_EQ(out, c.out == HELP ? UsageText() : c.out);
+  EXPECT_EQ(err, c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
