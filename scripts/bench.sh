@@ -46,6 +46,14 @@ median() {
     "$out/bench.json" || fail "no median for benchmark $1"
 }
 
+# The awk functions of every table: a row, and the word for a target met or missed.
+table_rows='
+  function row(what, value, unit, target, ratio, ok) {
+    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
+  }
+  function verdict(good) { return good ? "met" : "MISSED" }
+'
+
 # A figure that a measuring program printed as "name value" into FILE (kaprenia_measure's
 # output when none is named). Used in assignments, so that a missing one ends the script.
 measured() {
@@ -74,11 +82,7 @@ startup_floor=$(measured startup_floor_ms)
 awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
     -v p2="$program_k2" -v p8="$program_k8" -v idle="$idle" -v idlep="$idle_program" \
     -v idlex="$idle_server" -v rss="$peak_rss" -v start="$startup" -v startfloor="$startup_floor" \
-    -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
-  function row(what, value, unit, target, ratio, ok) {
-    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
-  }
-  function verdict(good) { return good ? "met" : "MISSED" }
+    -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" "$table_rows"'
   BEGIN {
     printf "Kaprenia figures, one run (%d cores, load average %s)\n\n", cores, load
     row("figure", "measured", "", "target", "ratio", "")
@@ -135,11 +139,7 @@ win_idle_wineserver=$(measured idle_cpu_wineserver_percent "$out/win_program.txt
 win_rss=$(measured peak_rss_kb "$out/win_program.txt")
 awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v idle="$win_idle" \
     -v idlep="$win_idle_program" -v idlex="$win_idle_server" -v idlew="$win_idle_wineserver" \
-    -v rss="$win_rss" '
-  function row(what, value, unit, target, ratio, ok) {
-    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
-  }
-  function verdict(good) { return good ? "met" : "MISSED" }
+    -v rss="$win_rss" "$table_rows"'
   BEGIN {
     printf "\nThe Windows program under Wine, the same run\n\n"
     row("floor: 500 rows into a DIB, each shown + one queue check", sprintf("%.2f", ff), "ms",
@@ -174,11 +174,7 @@ web_bytes=$(measured web_page_bytes "$out/web.txt")
 web_gz=$(measured web_page_gzip_bytes "$out/web.txt")
 web_heap=$(measured web_wasm_heap_bytes "$out/web.txt")
 awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web_click" \
-    -v load="$web_load" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" '
-  function row(what, value, unit, target, ratio, ok) {
-    printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
-  }
-  function verdict(good) { return good ? "met" : "MISSED" }
+    -v load="$web_load" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" "$table_rows"'
   BEGIN {
     printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures each)\n\n"
     row("figure", "measured", "", "target", "ratio", "")
