@@ -307,7 +307,7 @@ TEST(NoWindowTest, OneLineOnStandardErrorAndStatusOne) {
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
   const std::string printed = program->Stderr();
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-  const std::string told = "cannot open a " + std::to_string(WIDTH) + " x " +
+  const std::string told = "kaprenia: cannot open a " + std::to_string(WIDTH) + " x " +
                            std::to_string(HEIGHT) + " window: ";
   EXPECT_EQ(printed.rfind(told, 0), 0u) << printed;
   EXPECT_EQ(program->Stdout(), "");

@@ -429,6 +429,9 @@ TEST_F(ProgramTest, RedrawDrawsANewFigureWithTheSameTable) {
 // one after each row. The clicks on no control before BACK are dropped, one a row, so BACK can
 // end the run after row 5 at the earliest.
 TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
+  // A page sees clicks only when the figure gives the thread back, once a frame: a figure faster
+  // than a frame is done before BACK arrives. program_e2e.cpp tries there until one is stopped.
+  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes BACK only between frames";
   Click(GO_CLICK);
   for (const Point& p : DROPPED_CLICKS) Click(p);
   Click(BACK_CLICK);
@@ -485,6 +488,9 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 class ProgramEndTest : public ProgramTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(ProgramEndTest, EndsTheProcessWithStatusOne) {
+  if (GetParam().ending == Ending::CLOSE_CONTROL && !RunsInXServer(TargetUnderTest())) {
+    GTEST_SKIP() << "a page has no close control of its own: closing the tab ends the browser's";
+  }
   if (GetParam().duringRun) Click(GO_CLICK);
   if (GetParam().ending == Ending::EXIT_BUTTON) {
     Click(EXIT_CLICK);

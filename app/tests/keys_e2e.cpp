@@ -110,6 +110,9 @@ TEST_F(KeysE2eTest, GoKeysDrawNewFiguresAndRedrawKeepsTheFormula) {
 // included) are dropped; BACK's stops the run, and the control panel comes back with the last
 // rows left white and the count as it was.
 TEST_F(KeysE2eTest, DuringAFigureOnlyBacksKeysAct) {
+  // A page takes keys only between frames, and a figure is faster than one: the keys would wait
+  // for the loop instead, and EXIT's would end the page.
+  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes keys only between frames";
   const Picture before = *shown;
   for (const char* back : {"b", "Escape"}) {
     program->PressKey("g");

@@ -27,7 +27,8 @@ const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
 const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
 const CANVAS_ID = 'kaprenia';
 const KEY_NAMES = { Return: 'Enter', Escape: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown',
-                    plus: '+', minus: '-' };
+                    plus: '+', minus: '-', equal: '=', space: ' ', KP_Enter: 'NumpadEnter',
+                    KP_Add: 'NumpadAdd', KP_Subtract: 'NumpadSubtract' };
 
 let browser = null;
 let page = null;
