@@ -194,7 +194,9 @@ constexpr PlainBox CONTROL_BOXES[] = {
 };
 
 TEST(ProgramE2e, WithoutFontsEverythingButTheTextIsDrawnAndOneFatalErrorIsTold) {
-  // No font at all: neither Arial nor anything standing in for it.
+  // No font at all: neither Arial nor anything standing in for it. Fonts are taken away through
+  // fontconfig, which the Linux binary and Chromium use and Wine does not.
+  if (TargetUnderTest().rfind("wine:", 0) == 0) GTEST_SKIP() << "Wine finds fonts otherwise";
   const std::string config = ::testing::TempDir() + "kaprenia-program-no-font.conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   Launch launch;
