@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "backend.h"
+
 namespace {
 
 constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14th of the cell

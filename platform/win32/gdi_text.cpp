@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "backend.h"
 #include "win32_strings.h"
 
 namespace {
