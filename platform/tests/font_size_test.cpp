@@ -1,7 +1,8 @@
 // SetFont's size on the platform's own text engine: a cell of 1 to LARGEST_CELL_HEIGHT pixels is
 // fitted; any other is refused by the engine, and by the window with one "Fatal Error: " line
 // after which it carries on drawing. A browser build's unit tests run under node, which has no
-// canvas: there a size that is not refused fails later, for want of a canvas.
+// canvas: there a size that is not refused fails later, for want of a canvas, and the window's
+// line cannot be read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 constexpr bool ENGINE_HAS_FONTS = false;
+constexpr bool CAN_CAPTURE_STDOUT = false;  // its capture ends the test program at once
 #else
 constexpr bool ENGINE_HAS_FONTS = true;
+constexpr bool CAN_CAPTURE_STDOUT = true;
 #endif
 
 constexpr const char* FACE = "Arial";
@@ -69,6 +72,7 @@ TEST_P(FontSizeTest, TheEngineFitsTheCellOrRefusesTheSize) {
 }
 
 TEST_P(FontSizeTest, TheWindowTellsARefusalOnceAndCarriesOn) {
+  if (!CAN_CAPTURE_STDOUT) GTEST_SKIP() << "GoogleTest cannot capture standard output under node";
   const SizeCase& c = GetParam();
   TestWindow headless(PICTURE_SIDE, PICTURE_SIDE);
   window& w = headless.w;
