@@ -5,8 +5,6 @@
 
 #include <array>
 
-#include "figure.h"
-
 namespace {
 
 struct ClickRegion {
@@ -85,5 +83,3 @@ int ButtonClicked(window& w) {
   }
   return BTN_NONE;
 }
-
-bool BackClicked(window& w) { return ButtonClicked(w) == BTN_BACK; }

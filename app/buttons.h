@@ -1,6 +1,7 @@
 // The button codes and the one place where clicks are read: ButtonClicked takes one queued click
 // from the window and names the control whose rectangle holds it. The controls themselves are
-// only pictures (panels/); the event loop and the figure run each decide what a code means.
+// only pictures (panels/); the event loop and the figure run (figure.h) each decide what a code
+// means.
 #pragma once
 
 #include "window.h"
