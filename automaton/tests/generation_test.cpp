@@ -28,7 +28,8 @@ TEST(GenerationTest, FirstRowAndFormulaAreTheNextDrawsInOrder) {
     const checkedvector<int> formula = NewFormula(k);
     ASSERT_EQ(formula.length(), 3 * k - 2);
     for (int j = 0; j < formula.length(); ++j) {
-      EXPECT_EQ(formula[j], reference.Between(0, k - 1)) << "entry " << j << ", " << k << " colours";
+      EXPECT_EQ(formula[j], reference.Between(0, k - 1))
+          << "entry " << j << ", " << k << " colours";
     }
     EXPECT_EQ(NextRandom(), reference.Next()) << "no draw more";
   }
