@@ -5,14 +5,18 @@
 // base64 so that any text fits on the line.
 //
 //   open PATH                   load file://PATH; with KAPRENIA_PAGE_CLOCK=SECONDS in the
-//                               environment the page's clock starts at that second
+//                               environment the page's clock starts at that second, and
+//                               KAPRENIA_PAGE_PRELOAD=SCRIPT runs before the page's own scripts
 //   state                       ok TITLE EXIT_STATUS(or "") STARTED(1/0)
 //   click BUTTON X Y            BUTTON: left or right; X, Y in canvas pixels
 //   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
-//   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, ctrl+q
+//   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, space,
+//                               after modifiers: ctrl+q, alt+g, ctrl+shift+r
 //   capture X Y W H             ok PNG
 //   output                      ok CONSOLE_LOG CONSOLE_ERRORS
 //   text                        ok the page's visible text
+//   run SCRIPT                  ok RESULT: SCRIPT (base64) run in the page as an async
+//                               function's body, what it returns as text
 //   close                       closes the page as the tab's close control would
 //   quit
 'use strict';
@@ -30,6 +34,8 @@ const KEY_NAMES = { Return: 'Enter', Escape: 'Escape', Up: 'ArrowUp', Down: 'Arr
                     plus: '+', minus: '-', equal: '=', space: ' ', KP_Enter: 'NumpadEnter',
                     KP_Add: 'NumpadAdd', KP_Subtract: 'NumpadSubtract' };
 
+const MODIFIERS = { ctrl: 'Control', alt: 'Alt', meta: 'Meta', shift: 'Shift' };
+
 let browser = null;
 let page = null;
 let canvas = null;  // the canvas's top-left corner in the viewport
@@ -42,6 +48,7 @@ const b64 = (text) => (String(text) === '' ? '-' : Buffer.from(String(text)).toS
 
 async function open(file) {
   const clock = process.env.KAPRENIA_PAGE_CLOCK;
+  const preload = process.env.KAPRENIA_PAGE_PRELOAD;
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-chromium-'));
   browser = await puppeteer.launch({
     executablePath: CHROMIUM,
@@ -66,6 +73,7 @@ async function open(file) {
       Date.now = () => realNow() + offset;
     }, Number(clock));
   }
+  if (preload !== undefined) await page.evaluateOnNewDocument(preload);
   await page.goto('file://' + path.resolve(file), { waitUntil: 'load' });
   const box = await page.$eval('#' + CANVAS_ID, (c) => {
     const r = c.getBoundingClientRect();
@@ -104,13 +112,25 @@ async function drag(name, x1, y1, x2, y2) {
 }
 
 async function key(name) {
-  const control = name.startsWith('ctrl+');
-  const bare = control ? name.slice('ctrl+'.length) : name;
-  const key = KEY_NAMES[bare] || bare;
-  if (control) await page.keyboard.down('Control');
-  await page.keyboard.press(key);
-  if (control) await page.keyboard.up('Control');
+  const parts = name.split('+');
+  const bare = parts.pop();
+  const held = parts.map((modifier) => {
+    if (!MODIFIERS[modifier]) throw new Error('no modifier ' + modifier);
+    return MODIFIERS[modifier];
+  });
+  for (const modifier of held) await page.keyboard.down(modifier);
+  await page.keyboard.press(KEY_NAMES[bare] || bare);
+  for (const modifier of held.reverse()) await page.keyboard.up(modifier);
   return [];
+}
+
+async function run(script) {
+  const source = Buffer.from(script, 'base64').toString();
+  const result = await page.evaluate(async (body) => {
+    const AsyncFunction = Object.getPrototypeOf(async () => {}).constructor;  // await may be used
+    return String(await new AsyncFunction(body)());
+  }, source);
+  return [b64(result)];
 }
 
 async function capture(x, y, w, h) {
@@ -139,7 +159,7 @@ async function quit() {
 }
 
 const commands = {
-  open, click, drag, key, capture, close, quit, text,
+  open, click, drag, key, capture, close, quit, text, run,
   state: async () => (await state()).map(b64),
   output: async () => [b64(consoleLog.join('')), b64(consoleErrors.join(''))],
 };
