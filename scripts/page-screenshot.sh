@@ -41,6 +41,7 @@ read -r width height <<<"$(base64 -d <<<"$answer")"
 width=${width%.*}
 height=${height%.*}
 ask "capture -$page_margin -$page_margin $width $height"
+answer="${answer%% *}"  # the PNG; then where it lies
 base64 -d <<<"$answer" > docs/page.png
 echo quit >&"${DRIVER[1]}"
 wait "$DRIVER_PID" || true

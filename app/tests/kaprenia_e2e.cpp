@@ -396,7 +396,7 @@ class MissingFaceTest : public ProgramTest, public ::testing::WithParamInterface
  protected:
   std::optional<Launch> HowToStart() override {
     const std::string target = TargetUnderTest();
-    const bool page = target.rfind("browser:", 0) == 0;
+    const bool page = !BrowserEngine(target).empty();
     const MissingFace& missing = GetParam();
     // Wine takes its fonts from its own folder, not from fontconfig.
     if (missing.fontconfig && target.rfind("wine:", 0) == 0) return std::nullopt;

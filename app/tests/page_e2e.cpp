@@ -73,7 +73,7 @@ std::unique_ptr<Program> StartPage() {
   return program;
 }
 
-bool OnAPage() { return TargetUnderTest().rfind("browser:", 0) == 0; }
+bool OnAPage() { return !BrowserEngine(TargetUnderTest()).empty(); }
 constexpr const char* NO_PAGE = "only a page shares its keys and its window with a browser";
 
 TEST(PageE2e, TheBrowsersKeysAndUnboundKeysReachItUnpreventedAndDoNothing) {
