@@ -25,7 +25,7 @@ wait_for_panel='
   return canvas.getBoundingClientRect().right + canvas.offsetLeft + " " +
          document.body.getBoundingClientRect().height;'
 
-coproc DRIVER { node testing/browser/driver.js; }
+coproc DRIVER { node testing/browser/driver.js chromium; }
 answer=""  # the last answer's field, base64
 ask() {
   echo "$1" >&"${DRIVER[1]}"

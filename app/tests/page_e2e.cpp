@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,25 +41,37 @@ constexpr const char* WATCH_EVENTS = R"(
   return "watching";
 )";
 constexpr const char* SEEN = R"(return kapreniaSeen.splice(0).join(" ");)";
+// Space and the arrows scroll a page taller than its window (WebKit's, under its toolbar) once
+// they are the browser's: the canvas is put back where the driver found it.
+// A key's scroll may be animated: it is let finish (ten frames without a move) first.
+constexpr const char* SCROLL_BACK = R"(
+  const frame = () => new Promise((done) => requestAnimationFrame(done));
+  for (let still = 0, last = -1; still < 10; last = window.scrollY, await frame()) {
+    still = window.scrollY === last ? still + 1 : 0;
+  }
+  window.scrollTo({ left: 0, top: 0, behavior: "instant" });
+  await frame();
+  return window.scrollY;)";
 
-// The keys a browser keeps for itself, and keys bound to nothing: pressed (driver names), and as
-// the page must see them, unprevented.
-struct FreeKey {
-  const char* pressed;
-  const char* seen;
+// The keys a browser keeps for itself, and keys bound to nothing (driver names): each must reach
+// the page unprevented.
+constexpr const char* BROWSER_KEYS[] = {
+    "ctrl+r",      // reload
+    "ctrl+f",      // find
+    "ctrl+plus",   // zoom in; "+" alone is bound
+    "ctrl+minus",  // zoom out; "-" alone is bound
+    "ctrl+0",      // zoom back to 100 %
+    "ctrl+g",      // find again; "g" alone is bound
+    "space",       // scroll
+    "x",           // a letter bound to nothing
+    "alt+g",       // Alt: never the page's
+    "alt+q",
 };
-constexpr FreeKey BROWSER_KEYS[] = {
-    {"ctrl+r", "ctrl+r=free"},          // reload
-    {"ctrl+f", "ctrl+f=free"},          // find
-    {"ctrl+plus", "ctrl++=free"},       // zoom in; "+" alone is bound
-    {"ctrl+minus", "ctrl+-=free"},      // zoom out; "-" alone is bound
-    {"ctrl+0", "ctrl+0=free"},          // zoom back to 100 %
-    {"ctrl+g", "ctrl+g=free"},          // find again; "g" alone is bound
-    {"space", " =free"},                // scroll
-    {"x", "x=free"},                    // a letter bound to nothing
-    {"alt+g", "alt+g=free"},            // Alt: never the page's
-    {"alt+q", "alt+q=free"},
-};
+// What the page saw of them: each key (as its engine names it, Ctrl++ being "=" in WebKit) and
+// whether it was prevented.
+constexpr const char* SEEN_PREVENTED = R"(
+  const seen = kapreniaSeen.splice(0);
+  return seen.length + " " + seen.filter((s) => s.endsWith("=prevented")).join(" ");)";
 
 // The page started, its control panel shown, and watched.
 std::unique_ptr<Program> StartPage() {
@@ -80,13 +93,11 @@ TEST(PageE2e, TheBrowsersKeysAndUnboundKeysReachItUnpreventedAndDoNothing) {
   if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
   std::unique_ptr<Program> program = StartPage();
   const Picture before = program->Capture();
-  std::string expected;
-  for (const FreeKey& key : BROWSER_KEYS) {
-    program->PressKey(key.pressed);
-    expected += (expected.empty() ? "" : " ") + std::string(key.seen);
-  }
-  EXPECT_EQ(RunInPage(*program, SEEN), expected);
+  for (const char* key : BROWSER_KEYS) program->PressKey(key);
+  EXPECT_EQ(RunInPage(*program, SEEN_PREVENTED), std::to_string(std::size(BROWSER_KEYS)) + " ")
+      << "keys seen, then those prevented";
   std::this_thread::sleep_for(PASSES);
+  EXPECT_EQ(RunInPage(*program, SCROLL_BACK), "0");
   EXPECT_TRUE(SameArea(program->Capture(), before, {0, 0, WIDTH, HEIGHT})) << "a key acted";
   EXPECT_TRUE(program->Running()) << "Ctrl+R, Alt+Q and the rest are not EXIT's";
 }
@@ -128,11 +139,12 @@ TEST(PageE2e, AfterExitNoKeyOrClickIsTakenOrPrevented) {
   const Picture last = program->Capture();
   EXPECT_EQ(RunInPage(*program, SEEN), "q=prevented");
   for (const char* key : {"g", "Return", "Down", "q", "ctrl+q"}) program->PressKey(key);
+  // A left click only: a right one now opens the browser's menu, over the canvas in WebKit.
   program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
-  program->Click(Button::RIGHT, DOWN_CLICK.x, DOWN_CLICK.y);
   EXPECT_EQ(RunInPage(*program, SEEN),
-            "g=free Enter=free ArrowDown=free q=free ctrl+q=free press=free press=free");
+            "g=free Enter=free ArrowDown=free q=free ctrl+q=free press=free");
   std::this_thread::sleep_for(PASSES);
+  EXPECT_EQ(RunInPage(*program, SCROLL_BACK), "0");
   EXPECT_TRUE(SameArea(program->Capture(), last, {0, 0, WIDTH, HEIGHT})) << "something acted";
 }
 
@@ -175,14 +187,14 @@ TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
   if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
   std::unique_ptr<Program> program = StartPage();
   const Picture shown = program->Capture();
-  // A new size drops the backing (the canvas is black then); a restored context says so.
+  // A new size drops the backing (the white corner is gone); a restored context says so.
   EXPECT_EQ(RunInPage(*program, R"(
     const canvas = document.getElementById("kaprenia");
     canvas.width = canvas.width;
-    const corner = canvas.getContext("2d").getImageData(0, 0, 1, 1).data.join(",");
+    const corner = canvas.getContext("2d").getImageData(0, 0, 1, 1).data;
     canvas.dispatchEvent(new Event("contextrestored"));
-    return corner;)"),
-            "0,0,0,255");
+    return corner.every((byte) => byte === 255) ? "kept" : "dropped";)"),
+            "dropped");
   EXPECT_TRUE(program->WaitForPicture(
       [&](const Picture& p) { return SameArea(p, shown, shown.Bounds()); }, PICTURE_TIMEOUT))
       << "the picture did not come back";
