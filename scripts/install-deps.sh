@@ -15,6 +15,9 @@ packages=(
   xvfb xauth libx11-dev libxtst-dev libpng-dev x11-utils
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
+  # the packages users download (scripts/package.sh) and their checks: dpkg-shlibdeps, the
+  # Windows installer's compiler, lintian and hardening-check
+  dpkg-dev nsis lintian devscripts
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest
   # needs), GoogleTest's sources to build for it, and Wine to run its tests
   g++-mingw-w64-x86-64-posix googletest wine wine64
