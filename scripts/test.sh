@@ -4,8 +4,8 @@
 # and UndefinedBehaviorSanitizer; the Windows program, cross-built, its unit tests under Wine; the
 # browser page, built with emscripten, its unit tests under node; and the end-to-end tests against
 # the .exe under Wine (win.e2e.*) and the page in headless Chromium (web.e2e.*), registered by the
-# debug build; and the packages users download (scripts/package.sh), checked by the debug build's
-# package.* tests. Warnings are errors in CI.
+# debug build; and the packages users download, built twice and compared (scripts/reproduce.sh),
+# checked by the debug build's package.* tests. Warnings are errors in CI.
 # Usage: scripts/test.sh [--quick]
 #   --quick  the debug build and its tests only (no Windows, no browser), for one's own
 #            iterations; CI runs the whole.
@@ -63,10 +63,11 @@ if $others; then
   echo "== browser driver"
   (cd testing/browser && npm ci --no-audit --no-fund)
 
-  # ---- The packages users download, checked by the debug build's package.* tests ------------
-  echo "== packages"
-  KAPRENIA_SKIP_DEPS=1 bash scripts/package.sh
-  packages="$PWD/build/packages"
+  # ---- The packages users download, built twice and compared byte for byte, then checked by
+  # the debug build's package.* tests ---------------------------------------------------------
+  echo "== packages (reproducible)"
+  KAPRENIA_SKIP_DEPS=1 bash scripts/reproduce.sh
+  packages="$PWD/build/reproduce/first/build/packages"
 fi
 
 # ---- Linux: debug (which also runs the end-to-end tests against the .exe and the page) and asan
