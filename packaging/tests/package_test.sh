@@ -10,6 +10,8 @@
 #                       stack protector and no link time
 #   page-csp            the page runs in Chromium under its Content-Security-Policy, which
 #                       refuses a script of anyone else's
+#   run-deps            what scripts/run.sh installs on a bare Debian has none of the tests'
+#                       tools (apt, simulating against an empty status)
 #   windows-installer   under Wine, in a prefix of its own: silent install, files, shortcut and
 #                       uninstall entry; the installed .exe starts to the control panel
 #                       (E2E_PROGRAM, through the testing library's wine: target); silent
@@ -195,6 +197,19 @@ windows-installer)
   # Wine's own temporary files come and go; everything else is as before the install.
   changes=$(diff "$work/before" "$work/after" | grep '^[<>]' | grep -v '/Temp/' || true)
   [ -z "$changes" ] || fail "the uninstall left the prefix changed:"$'\n'"$changes"
+  ;;
+
+run-deps)
+  # What `scripts/run.sh` would install on a Debian with nothing installed: apt, simulating,
+  # against an empty status. None of the test, Windows, browser or packaging tools.
+  : >"$work/empty-status"
+  mapfile -t run_set < <(bash "$source_dir/scripts/install-deps.sh" --run --list)
+  plan=$(apt-get -s --no-install-recommends -o Dir::State::status="$work/empty-status" \
+    -o Debug::NoLocking=1 install "${run_set[@]}" 2>&1) || fail "apt cannot install the run set:"$'\n'"$plan"
+  expect_lines "$plan" "the run set" "Inst g++ " "Inst cmake " "Inst libx11-dev " \
+    "Inst libfreetype-dev " "Inst libfontconfig-dev " "Inst fonts-liberation2 "
+  others=$(grep -E '^Inst (wine|g\+\+-mingw|mingw|emscripten|nodejs|npm|chromium|xvfb|libgtest|nsis|lintian)' <<<"$plan" || true)
+  [ -z "$others" ] || fail "the run set brings tools only the tests need:"$'\n'"$others"
   ;;
 
 *)
