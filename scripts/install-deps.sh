@@ -29,6 +29,9 @@ test_packages=(
   # shows it to the end-to-end tests through puppeteer-core (npm ci in testing/browser); python3
   # serves it (scripts/serve-web.sh)
   emscripten nodejs chromium python3
+  # the page's end-to-end tests in the two other engines: Firefox (puppeteer-core over WebDriver
+  # BiDi) and WebKitGTK (WebKitWebDriver with its MiniBrowser)
+  firefox-esr webkit2gtk-driver
   # the packages users download (scripts/package.sh) and their checks: dpkg-shlibdeps, the
   # Windows installer's compiler, lintian, hardening-check; diffoscope says why two builds differ
   dpkg-dev nsis lintian devscripts diffoscope-minimal
