@@ -107,13 +107,13 @@ function key(name) {
   return send(() => engine.press(KEY_NAMES[bare] || bare, held), false);
 }
 
+// The function is made here and only its source goes to the page, as every evaluate's does: the
+// page's security policy forbids making code from text there.
+const AsyncFunction = Object.getPrototypeOf(async () => {}).constructor;  // await may be used
+
 async function run(script) {
-  const source = Buffer.from(script, 'base64').toString();
-  const result = await engine.evaluate(async (body) => {
-    const AsyncFunction = Object.getPrototypeOf(async () => {}).constructor;  // await may be used
-    return String(await new AsyncFunction(body)());
-  }, source);
-  return [b64(result)];
+  const result = await engine.evaluate(new AsyncFunction(Buffer.from(script, 'base64').toString()));
+  return [b64(String(result))];
 }
 
 async function capture(x, y, w, h) {
