@@ -10,12 +10,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { VIEWPORT, launchChromium } = require('./chromium');
 
 const PAGE = path.resolve(process.argv[2]);
 const RUNS = Number(process.argv[3] || 9);          // figures and floors, interleaved
-const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };
 const GO = { x: 35, y: 525 };       // where a user clicks GO, in canvas pixels
 const PANEL_ROW = 511;              // a row of the panel's boxes: shown with every panel
 const SETTLE_MS = 300;              // after the start-up panel, before the first GO
@@ -63,11 +61,7 @@ const onPanel = (p) => p.top <= PANEL_ROW && PANEL_ROW < p.bottom;
 
 async function main() {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-bench-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, userDataDir,
-    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-gpu'],
-  });
+  const browser = await launchChromium(userDataDir);
   const floorFile = path.join(userDataDir, 'floor.html');
   fs.writeFileSync(floorFile, FLOOR_PAGE);
 

@@ -21,10 +21,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const readline = require('readline');
-const puppeteer = require('puppeteer-core');
+const { VIEWPORT, launchChromium } = require('./chromium');
 
-const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
 const CANVAS_ID = 'kaprenia';
 const KEY_NAMES = { Return: 'Enter', Escape: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown',
                     plus: '+', minus: '-', equal: '=', space: ' ', KP_Enter: 'NumpadEnter',
@@ -43,13 +41,7 @@ const b64 = (text) => (String(text) === '' ? '-' : Buffer.from(String(text)).toS
 async function open(file) {
   const clock = process.env.KAPRENIA_PAGE_CLOCK;
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-chromium-'));
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir,
-    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-gpu'],
-  });
+  browser = await launchChromium(userDataDir);
   page = await browser.newPage();
   await page.setViewport(VIEWPORT);
   page.on('console', (message) => {
