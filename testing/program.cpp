@@ -17,6 +17,23 @@ constexpr const char* WINE_PREFIX = "wine:";
 constexpr const char* BROWSER_PREFIX = "browser:";
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two captures while waiting
 
+struct TargetKind {
+  const char* prefix;
+  Abilities can;
+};
+
+// The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
+// .exe has Wine's X window but GDI's text, Wine's own fonts and Windows' command line. The page
+// runs in a browser: no title bar, input between frames, its fonts through fontconfig.
+// clang-format off
+constexpr TargetKind TARGET_KINDS[] = {
+    // prefix          glyphs close  during fontcfg X      command icon
+    {LINUX_PREFIX,   {true,  true,  true,  true,  true,  true,  true}},
+    {WINE_PREFIX,    {false, true,  true,  false, true,  false, false}},
+    {BROWSER_PREFIX, {false, false, false, true,  false, false, false}},
+};
+// clang-format on
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -39,7 +56,6 @@ class Unstarted : public Program {
   int WaitForExit(std::chrono::milliseconds) override { return TIMED_OUT; }
   std::string Stdout() override { return ""; }
   std::string Stderr() override { return why_; }
-  bool ExactGlyphs() const override { return false; }
 
  private:
   std::string why_;
@@ -71,20 +87,31 @@ std::string TargetUnderTest() {
              : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
 }
 
-bool RunsInXServer(const std::string& target) {
-  return StartsWith(target, LINUX_PREFIX) || StartsWith(target, WINE_PREFIX);
+Abilities AbilitiesOf(const std::string& target) {
+  for (const TargetKind& kind : TARGET_KINDS) {
+    if (StartsWith(target, kind.prefix)) return kind.can;
+  }
+  return {};
 }
 
 std::unique_ptr<Program> StartProgram(const Launch& launch) {
   const std::string target = launch.target.empty() ? TargetUnderTest() : launch.target;
   const std::string native = LINUX_PREFIX;
   const std::string wine = WINE_PREFIX;
-  if (StartsWith(target, native)) return StartXProgram(launch, false, target.substr(native.size()));
-  if (StartsWith(target, wine)) return StartXProgram(launch, true, target.substr(wine.size()));
   const std::string browser = BROWSER_PREFIX;
-  if (StartsWith(target, browser)) return StartBrowserProgram(launch, target.substr(browser.size()));
-  return UnstartedProgram("unknown target \"" + target + "\": it must start with " + native +
-                          ", " + wine + " or " + BROWSER_PREFIX);
+  std::unique_ptr<Program> program;
+  if (StartsWith(target, native)) {
+    program = StartXProgram(launch, false, target.substr(native.size()));
+  } else if (StartsWith(target, wine)) {
+    program = StartXProgram(launch, true, target.substr(wine.size()));
+  } else if (StartsWith(target, browser)) {
+    program = StartBrowserProgram(launch, target.substr(browser.size()));
+  } else {
+    return UnstartedProgram("unknown target \"" + target + "\": it must start with " + native +
+                            ", " + wine + " or " + BROWSER_PREFIX);
+  }
+  program->abilities_ = AbilitiesOf(target);
+  return program;
 }
 
 }  // namespace kaptest
