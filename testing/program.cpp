@@ -14,24 +14,21 @@ namespace {
 constexpr const char* UNDER_TEST_VARIABLE = "KAPRENIA_UNDER_TEST";
 constexpr const char* LINUX_PREFIX = "linux:";
 constexpr const char* WINE_PREFIX = "wine:";
-constexpr const char* BROWSER_PREFIX = "browser:";
+// The page's targets: each engine's name, then a colon; "browser:" stands for Chromium.
+constexpr const char* BROWSER_ENGINES[] = {"chromium", "firefox", "webkit"};
+constexpr const char* DEFAULT_BROWSER_PREFIX = "browser:";
+constexpr const char* DEFAULT_BROWSER_ENGINE = "chromium";
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two captures while waiting
-
-struct TargetKind {
-  const char* prefix;
-  Abilities can;
-};
 
 // The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
 // .exe has Wine's X window but GDI's text, Wine's own fonts and Windows' command line. The page
-// runs in a browser: no title bar, input between frames, its fonts through fontconfig.
+// runs in a browser, whichever engine: no title bar, input between frames, its fonts through
+// fontconfig.
 // clang-format off
-constexpr TargetKind TARGET_KINDS[] = {
-    // prefix          glyphs close  during fontcfg X      command icon
-    {LINUX_PREFIX,   {true,  true,  true,  true,  true,  true,  true}},
-    {WINE_PREFIX,    {false, true,  true,  false, true,  false, false}},
-    {BROWSER_PREFIX, {false, false, false, true,  false, false, false}},
-};
+//                                        glyphs close  during fontcfg X      command icon
+constexpr Abilities LINUX_ABILITIES   {true,  true,  true,  true,  true,  true,  true};
+constexpr Abilities WINE_ABILITIES    {false, true,  true,  false, true,  false, false};
+constexpr Abilities BROWSER_ABILITIES {false, false, false, true,  false, false, false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -87,10 +84,18 @@ std::string TargetUnderTest() {
              : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
 }
 
-Abilities AbilitiesOf(const std::string& target) {
-  for (const TargetKind& kind : TARGET_KINDS) {
-    if (StartsWith(target, kind.prefix)) return kind.can;
+std::string BrowserEngine(const std::string& target) {
+  if (StartsWith(target, DEFAULT_BROWSER_PREFIX)) return DEFAULT_BROWSER_ENGINE;
+  for (const std::string engine : BROWSER_ENGINES) {
+    if (StartsWith(target, engine + ":")) return engine;
   }
+  return "";
+}
+
+Abilities AbilitiesOf(const std::string& target) {
+  if (StartsWith(target, LINUX_PREFIX)) return LINUX_ABILITIES;
+  if (StartsWith(target, WINE_PREFIX)) return WINE_ABILITIES;
+  if (!BrowserEngine(target).empty()) return BROWSER_ABILITIES;
   return {};
 }
 
@@ -98,17 +103,19 @@ std::unique_ptr<Program> StartProgram(const Launch& launch) {
   const std::string target = launch.target.empty() ? TargetUnderTest() : launch.target;
   const std::string native = LINUX_PREFIX;
   const std::string wine = WINE_PREFIX;
-  const std::string browser = BROWSER_PREFIX;
   std::unique_ptr<Program> program;
+  const std::string engine = BrowserEngine(target);
   if (StartsWith(target, native)) {
     program = StartXProgram(launch, false, target.substr(native.size()));
   } else if (StartsWith(target, wine)) {
     program = StartXProgram(launch, true, target.substr(wine.size()));
-  } else if (StartsWith(target, browser)) {
-    program = StartBrowserProgram(launch, target.substr(browser.size()));
+  } else if (!engine.empty()) {
+    program = StartBrowserProgram(launch, engine, target.substr(target.find(':') + 1));
   } else {
-    return UnstartedProgram("unknown target \"" + target + "\": it must start with " + native +
-                            ", " + wine + " or " + BROWSER_PREFIX);
+    std::string kinds = native + ", " + wine;
+    for (const std::string name : BROWSER_ENGINES) kinds += ", " + name + ":";
+    return UnstartedProgram("unknown target \"" + target + "\": it must start with " + kinds +
+                            " or " + DEFAULT_BROWSER_PREFIX);
   }
   program->abilities_ = AbilitiesOf(target);
   return program;

@@ -10,7 +10,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { VIEWPORT, launchChromium } = require('./chromium');
+const puppeteer = require('puppeteer-core');
+const { chromiumLaunch, VIEWPORT } = require('./engines');
 
 const PAGE = path.resolve(process.argv[2]);
 const RUNS = Number(process.argv[3] || 9);          // figures and floors, interleaved
@@ -61,7 +62,7 @@ const onPanel = (p) => p.top <= PANEL_ROW && PANEL_ROW < p.bottom;
 
 async function main() {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-bench-'));
-  const browser = await launchChromium(userDataDir);
+  const browser = await puppeteer.launch(chromiumLaunch(userDataDir));
   const floorFile = path.join(userDataDir, 'floor.html');
   fs.writeFileSync(floorFile, FLOOR_PAGE);
 
