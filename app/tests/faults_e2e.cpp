@@ -361,6 +361,10 @@ TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   if (!AbilitiesOf(TargetUnderTest()).fontsFromFontconfig) {
     GTEST_SKIP() << "fonts are taken away through fontconfig, which this target does not use";
   }
+  if (BrowserEngine(TargetUnderTest()) == "webkit") {
+    GTEST_SKIP() << "WebKitGTK's WebDriver screenshots of a MiniBrowser without fonts do not come "
+                    "back once other MiniBrowsers have run in the same X server";
+  }
   const std::string config = TempPath("kaprenia-no-font") + ".conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   const std::time_t startedAfter = std::time(nullptr);
