@@ -165,7 +165,7 @@ awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v
 cmake --preset web >/dev/null
 cmake --build --preset web --target kaprenia >/dev/null
 (cd testing/browser && npm ci --no-audit --no-fund >/dev/null)
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+"${xvfb[@]}" \
   node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt" 2>"$out/web.err" ||
   fail "the browser benchmark failed: $(tr '\n' ' ' <"$out/web.err")"
 web_floor=$(measured web_floor_ms "$out/web.txt")
