@@ -4,7 +4,7 @@
 // one poll; a run is 500 of them). Each on the headless display and on the backend's real window
 // (OpenDisplay: the X11 window here, the cases named x11), skipped with an error when no display
 // can be opened.
-// Run: xvfb-run -a -s "-screen 0 1280x1024x24" platform_bench --benchmark_repetitions=5
+// Run in the tests' Xvfb (scripts/xvfb.sh): platform_bench --benchmark_repetitions=5
 //        --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 

@@ -106,7 +106,10 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_canvas)
   set(KAPRENIA_BACKEND_PAUSE "")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_web)
-  set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)  # the canvas's text is tested in the page (web.e2e.*)
+  # Node has no canvas to draw text with: the canvas's text is tested in the page (web.e2e.*),
+  # here only how it names a face in CSS.
+  set(KAPRENIA_BACKEND_TEXT_TESTS css_family_test.cpp)
+  set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
   set(KAPRENIA_PACKAGING page)
   set(KAPRENIA_PROGRAM_SUFFIX .html)  # the program is its page, everything inside
   # Node reads the host's files directly, the WebAssembly is inside the script (node cannot
