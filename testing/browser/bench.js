@@ -2,7 +2,8 @@
 // "name value" lines. A whole k=8 figure (the run panel shown to the control panel back, and
 // the GO click to the control panel back) against a floor page in the same browser: the bare
 // computation writing 500 rows into an ImageData and putting each row on a canvas, no yields.
-// Also the page's load to its first control panel, its size and the wasm heap at its peak.
+// Also the page's load to its first control panel, the idle loop's pass interval (the median gap
+// between its wake-ups), its size and the wasm heap at its peak.
 // Times come from the page's own clock (performance.now) around the canvas's putImageData calls.
 'use strict';
 
@@ -20,6 +21,7 @@ const GO = { x: 35, y: 525 };       // where a user clicks GO, in canvas pixels
 const PANEL_ROW = 511;              // a row of the panel's boxes: shown with every panel
 const SETTLE_MS = 300;              // after the start-up panel, before the first GO
 const FIGURES_PER_LOAD = 3;         // V8 compiles a function fully only after a first slow call
+const PASS_WATCH_MS = 3000;         // the idle loop's passes are timed over this long
 
 // The floor: the same automaton as the program (8 colours, 1003 cells, 500 generations), each
 // row written into an ImageData and put on a canvas of the program's size.
@@ -58,6 +60,20 @@ function recordPuts() {
   };
 }
 
+// Records when the page's timers with a delay fire: an idle pass of the program is one such
+// wake-up from its pause (a figure's yields to the page have no delay).
+function recordWakes() {
+  window.wakes = [];
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (callback, delay, ...rest) {
+    if (!(delay > 0)) return setTimer.call(this, callback, delay, ...rest);
+    return setTimer.call(this, function (...args) {
+      window.wakes.push(performance.now());
+      return callback.apply(this, args);
+    }, delay, ...rest);
+  };
+}
+
 const median = (values) => [...values].sort((p, q) => p - q)[Math.floor(values.length / 2)];
 const onPanel = (p) => p.top <= PANEL_ROW && PANEL_ROW < p.bottom;
 
@@ -76,6 +92,7 @@ async function main() {
   const program = await browser.newPage();
   await program.setViewport(VIEWPORT);
   await program.evaluateOnNewDocument(recordPuts);
+  await program.evaluateOnNewDocument(recordWakes);
   const loads = [];
   const runs = [];       // the figures after the first of a load
   const firstRuns = [];  // the first of each load, the WebAssembly not yet fully compiled
@@ -111,6 +128,11 @@ async function main() {
     }
     floors.push(await floorPage.evaluate(() => window.floor()));
   }
+  await program.evaluate(() => { window.wakes = []; });
+  await new Promise((resolve) => setTimeout(resolve, PASS_WATCH_MS));
+  const wakes = await program.evaluate(() => window.wakes);
+  const passGaps = wakes.slice(1).map((time, i) => time - wakes[i]);
+  if (passGaps.length === 0) throw new Error('the idle page never woke from a pause');
   const heap = await program.evaluate(() => Module.HEAPU8.buffer.byteLength);
   await browser.close();
   fs.rmSync(userDataDir, { recursive: true, force: true });
@@ -122,6 +144,7 @@ async function main() {
     web_first_figure_k8_ms: median(firstRuns),
     web_click_to_panel_k8_ms: median(fromClick),
     web_load_to_panel_ms: median(loads),
+    web_pass_interval_ms: median(passGaps),
     web_page_bytes: page.length,
     web_page_gzip_bytes: zlib.gzipSync(page, { level: 9 }).length,
     web_wasm_heap_bytes: heap,
