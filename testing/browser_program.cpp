@@ -1,11 +1,8 @@
 // The page in headless Chromium: a node driver (browser/driver.js, puppeteer-core) runs the
 // browser, and this class talks to it over two pipes, one command a line and one answer a line.
 // The driver gives real input events and screenshots of the canvas, decoded here from PNG.
-#include <fcntl.h>
 #include <png.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,54 +80,27 @@ class BrowserProgram : public Program {
       error_ = "node is not on PATH";
       return;
     }
-    int toDriver[2];
-    int fromDriver[2];
-    if (pipe(toDriver) != 0 || pipe(fromDriver) != 0) {
-      error_ = "no pipe to the driver";
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toDriver[0], STDIN_FILENO);
-      dup2(fromDriver[1], STDOUT_FILENO);
-      for (int fd : {toDriver[0], toDriver[1], fromDriver[0], fromDriver[1]}) close(fd);
-      for (const std::string& name : launch.unsetEnv) unsetenv(name.c_str());
-      for (const std::string& assignment : launch.setEnv) {
-        const std::size_t equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(),
-               equals == std::string::npos ? "" : assignment.substr(equals + 1).c_str(), 1);
-      }
-      execl(node.c_str(), node.c_str(), KAPRENIA_BROWSER_DRIVER, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toDriver[0]);
-    close(fromDriver[1]);
-    commands_ = toDriver[1];
-    answers_ = fromDriver[0];
-    fcntl(commands_, F_SETFD, FD_CLOEXEC);
-    fcntl(answers_, F_SETFD, FD_CLOEXEC);
-    if (pid_ < 0) {
+    ChildOptions options;
+    options.setEnv = launch.setEnv;
+    options.unsetEnv = launch.unsetEnv;
+    ChildPipes pipes;
+    pid_ = StartChild({node, KAPRENIA_BROWSER_DRIVER}, options, &pipes);
+    if (pid_ <= 0) {
       error_ = "cannot start node";
       return;
     }
+    commands_ = pipes.toChild;
+    answers_ = pipes.fromChild;
     Ask("open " + page);
   }
 
   ~BrowserProgram() override {
-    if (pid_ <= 0) return;
-    if (error_.empty()) Send("quit");
-    const auto deadline = std::chrono::steady_clock::now() + QUIT_TIMEOUT;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(LOOK_AGAIN);
+    if (pid_ > 0) {
+      if (error_.empty()) Send("quit");
+      WaitForChild(pid_, QUIT_TIMEOUT);
     }
-    close(commands_);
-    close(answers_);
+    if (commands_ >= 0) close(commands_);
+    if (answers_ >= 0) close(answers_);
   }
 
   bool WaitForWindow(std::chrono::milliseconds timeout, std::string& why) override {

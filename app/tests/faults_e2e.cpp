@@ -237,8 +237,7 @@ class PrivateXServer {
   std::string Log() const { return ReadFile(logFile_); }
 
   void End(int signal) {
-    kill(pid_, signal);
-    WaitForChild(pid_, END_TIMEOUT);
+    EndChild(pid_, signal, END_TIMEOUT);
     pid_ = 0;
   }
 
