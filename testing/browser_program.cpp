@@ -1,6 +1,6 @@
-// The page in headless Chromium: a node driver (browser/driver.js, puppeteer-core) runs the
-// browser, and this class talks to it over two pipes, one command a line and one answer a line.
-// The driver gives real input events and screenshots of the canvas, decoded here from PNG.
+// The page in a browser engine (Chromium, Firefox or WebKit): a node driver (browser/driver.js)
+// runs the browser, and this class talks to it over two pipes, one command a line and one answer
+// a line. The driver gives real input events and screenshots of the canvas, decoded here from PNG.
 #include <png.h>
 #include <poll.h>
 #include <unistd.h>
@@ -74,7 +74,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 class BrowserProgram : public Program {
  public:
-  BrowserProgram(const Launch& launch, const std::string& page) {
+  BrowserProgram(const Launch& launch, const std::string& engine, const std::string& page) {
     const std::string node = FindOnPath("node");
     if (node.empty()) {
       error_ = "node is not on PATH";
@@ -84,7 +84,7 @@ class BrowserProgram : public Program {
     options.setEnv = launch.setEnv;
     options.unsetEnv = launch.unsetEnv;
     ChildPipes pipes;
-    pid_ = StartChild({node, KAPRENIA_BROWSER_DRIVER}, options, &pipes);
+    pid_ = StartChild({node, KAPRENIA_BROWSER_DRIVER, engine}, options, &pipes);
     if (pid_ <= 0) {
       error_ = "cannot start node";
       return;
@@ -138,11 +138,24 @@ class BrowserProgram : public Program {
 
   Picture Capture() override { return Capture({0, 0, WIDTH, HEIGHT}); }
 
+  // The driver's PNG covers the area from a point it names: the area is cut out of it.
   Picture Capture(const Rect& area) override {
-    const std::vector<std::string> png =
+    const std::vector<std::string> shot =
         Ask("capture " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
             std::to_string(area.w) + " " + std::to_string(area.h));
-    return png.empty() ? Picture() : DecodePng(DecodeBase64(png[0]));
+    if (shot.size() != 3) return {};
+    const Picture whole = DecodePng(DecodeBase64(shot[0]));
+    const int left = area.x - std::atoi(shot[1].c_str());
+    const int top = area.y - std::atoi(shot[2].c_str());
+    if (left < 0 || top < 0 || left + area.w > whole.Width() || top + area.h > whole.Height()) {
+      return {};
+    }
+    if (left == 0 && top == 0 && area.w == whole.Width() && area.h == whole.Height()) return whole;
+    Picture part(area.w, area.h, 0);
+    for (int y = 0; y < area.h; ++y) {
+      for (int x = 0; x < area.w; ++x) part.Set(x, y, whole.Get(left + x, top + y));
+    }
+    return part;
   }
 
   void RequestClose() override {
@@ -244,8 +257,9 @@ class BrowserProgram : public Program {
 
 }  // namespace
 
-std::unique_ptr<Program> StartBrowserProgram(const Launch& launch, const std::string& page) {
-  return std::make_unique<BrowserProgram>(launch, page);
+std::unique_ptr<Program> StartBrowserProgram(const Launch& launch, const std::string& engine,
+                                             const std::string& page) {
+  return std::make_unique<BrowserProgram>(launch, engine, page);
 }
 
 std::optional<std::string> PageText(Program& program) {

@@ -283,7 +283,7 @@ TEST_P(LauncherFailureTest, SaysWhyAndLeavesNoDescriptorOpenNorSignalsAnyone) {
     const std::string path = FindOnPath("true");  // never run: the start fails first
     const std::unique_ptr<Program> program =
         c.launcher == Launcher::BROWSER
-            ? StartBrowserProgram({}, path)
+            ? StartBrowserProgram({}, "chromium", path)
             : StartXProgram({}, c.launcher == Launcher::WINE, path);
     std::string why;
     EXPECT_FALSE(program->WaitForWindow(0ms, why));
