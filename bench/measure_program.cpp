@@ -30,6 +30,7 @@
 #include "panels.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 #include "window.h"
 #include "x_harness.h"
 
@@ -53,9 +54,6 @@ constexpr std::chrono::seconds PASS_WATCH_TIME{3};
 constexpr std::chrono::microseconds PASS_LOOK_GAP{250};
 constexpr int SCHEDSTAT_RUN_COUNT = 3;  // the field of schedstat that counts the runs of a thread
 constexpr std::chrono::microseconds LOOK_GAP{200};  // between two looks at a pixel
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr double PERCENT = 100.0;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
 

@@ -24,10 +24,29 @@ constexpr std::chrono::seconds QUIT_TIMEOUT{10};     // for the driver to close 
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks at the page's state
 constexpr const char* EMPTY_FIELD = "-";             // the driver's empty field
 
+const std::string BASE64_ALPHABET =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Without padding, which the driver does not need.
+std::string EncodeBase64(const std::string& bytes) {
+  std::string text;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : bytes) {
+    bits = (bits << 8) | static_cast<unsigned char>(c);
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      text.push_back(BASE64_ALPHABET[(bits >> count) & 0x3Fu]);
+    }
+  }
+  if (count > 0) text.push_back(BASE64_ALPHABET[(bits << (6 - count)) & 0x3Fu]);
+  return text;
+}
+
 std::string DecodeBase64(const std::string& text) {
   if (text == EMPTY_FIELD) return "";
-  static const std::string ALPHABET =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string& ALPHABET = BASE64_ALPHABET;
   std::string bytes;
   unsigned bits = 0;
   int count = 0;
@@ -185,11 +204,16 @@ class BrowserProgram : public Program {
 
   std::string Stdout() override { return Output(0); }
   std::string Stderr() override { return error_.empty() ? Output(1) : error_; }
-  bool ExactGlyphs() const override { return false; }  // the browser's own font engine
 
   std::string Text() {
     const std::vector<std::string> text = Ask("text");
     return text.empty() ? "" : DecodeBase64(text[0]);
+  }
+
+  std::optional<std::string> Run(const std::string& script) {
+    const std::vector<std::string> result = Ask("run " + EncodeBase64(script));
+    if (result.empty()) return std::nullopt;
+    return DecodeBase64(result[0]);
   }
 
  private:
@@ -266,6 +290,12 @@ std::optional<std::string> PageText(Program& program) {
   auto* page = dynamic_cast<BrowserProgram*>(&program);
   if (page == nullptr) return std::nullopt;
   return page->Text();
+}
+
+std::optional<std::string> RunInPage(Program& program, const std::string& script) {
+  auto* page = dynamic_cast<BrowserProgram*>(&program);
+  if (page == nullptr) return std::nullopt;
+  return page->Run(script);
 }
 
 }  // namespace kaptest

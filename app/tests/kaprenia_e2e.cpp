@@ -4,12 +4,14 @@
 // program's text is drawn by the same FreeType as here (ExactGlyphs), text is compared with what
 // panels/ paints on a headless window; elsewhere the right ink must be in the right box. All else
 // is checked against the tests' own view of the layout (program_view.h) and the rule.
-// Needs $DISPLAY: run under xvfb-run -a -s "-screen 0 1280x1024x24".
+// Needs $DISPLAY: run in the tests' Xvfb (scripts/xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,16 +24,14 @@
 #include "headless_window.h"
 #include "panels.h"
 #include "program.h"
+#include "panel_reference.h"
 #include "program_view.h"
+#include "screen.h"
 #include "window.h"
 
 namespace {
 
 using namespace kaptest;
-
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};  // for the window to appear
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};  // for an expected picture, a run included
-constexpr std::chrono::seconds END_TIMEOUT{20};     // for the process to end
 
 constexpr Point DROPPED_CLICKS[] = {{100, 100}, {500, 250}, {900, 400}, {20, 480}, {990, 10}};
 
@@ -41,11 +41,6 @@ constexpr double MIN_PLAIN_INSIDE = 0.5;  // share of a labelled box's inside le
 // The formula strip's row: glyphs reach below their 20-pixel cell.
 constexpr int DIGIT_TOP = FORMULA_BOX.y;
 constexpr int DIGIT_BOTTOM = FORMULA_BOX.y + FORMULA_BOX.h;
-// The count box, grey above, below and right of it.
-constexpr Rect COUNT_COMPARED{COUNT_BOX.x, COUNT_BOX.y - 2, COUNT_BOX.w + 2, COUNT_BOX.h + 4};
-
-bool IsWholeWindow(const Picture& image) { return image.Bounds() == Rect{0, 0, WIDTH, HEIGHT}; }
-
 // Text is painted by mixing the pen into what lies under it: c = from + t (to - from).
 bool IsBlend(const color& c, const color& from, const color& to) {
   const int channels[3][3] = {{c.ucRed, from.ucRed, to.ucRed},
@@ -103,10 +98,6 @@ Picture PaintedOnGrey(const std::function<void(window&)>& paint) {
   return reference.Canvas();
 }
 
-Picture CountReference(int count) {
-  return PaintedOnGrey([count](window& w) { DrawNumb(w, count); });
-}
-
 // The pixels of formula entry i alone: its cell without the first column, which the glyph of
 // entry i - 1 may reach.
 Rect DigitArea(int i) {
@@ -136,20 +127,6 @@ std::vector<int> ReadStrip(const Picture& image, int colours) {
   return read;
 }
 
-bool PixelIs(const Picture& image, Point p, const color& c) {
-  return ColorAt(image, p.x, p.y) == c;
-}
-
-bool ControlPanelShown(const Picture& image) {
-  return IsWholeWindow(image) && PixelIs(image, GO_INSIDE, GREEN) &&
-         PixelIs(image, InsideCorner(EXIT_BOX), BLACK) && PixelIs(image, BACK_INSIDE, GRAY);
-}
-
-// The control panel with the ReDraw button: drawn only once a run has returned.
-bool FigureDone(const Picture& image) {
-  return ControlPanelShown(image) && PixelIs(image, REDRAW_INSIDE, GREEN);
-}
-
 // Whether the rule, carried on from row `lastRow` with the full table, colours any pixel below
 // it. Cells next to the hidden edge cells, and so more of them each row, cannot be computed.
 bool RuleColoursBelow(const Figure& figure, int lastRow, const std::vector<int>& table) {
@@ -170,11 +147,16 @@ bool RuleColoursBelow(const Figure& figure, int lastRow, const std::vector<int>&
 // Each test runs its own program; it is ended by an EXIT click, or killed when a test failed.
 class ProgramTest : public ::testing::Test {
  protected:
+  // How the program is started; empty when this fixture does not apply to the target.
+  virtual std::optional<Launch> HowToStart() { return Launch{}; }
+
   void SetUp() override {
-    program_ = StartProgram({});
+    const std::optional<Launch> launch = HowToStart();
+    if (!launch) GTEST_SKIP() << "not for " << TargetUnderTest();
+    program_ = StartProgram(*launch);
     std::string why;
     ASSERT_TRUE(program_->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-    exact_ = program_->ExactGlyphs();
+    exact_ = program_->ExactGlyphs() && launch->setEnv.empty();
     // The start-up picture is shown at the end of the first pass, after the click queue was
     // flushed: clicks from now on count.
     ASSERT_TRUE(WaitForScreen(ControlPanelShown)) << "no control panel after start-up";
@@ -197,10 +179,7 @@ class ProgramTest : public ::testing::Test {
         SCREEN_TIMEOUT);
   }
 
-  std::string Printed() {
-    return "the program printed \"" + program_->Stdout() + "\" and on standard error \"" +
-           program_->Stderr() + "\"";
-  }
+  std::string Printed() { return kaptest::Printed(*program_); }
 
   // The count box shows `count`: exactly as panels/ draws it where the glyphs are the same,
   // else as blue ink on the green box.
@@ -228,7 +207,8 @@ class ProgramTest : public ::testing::Test {
              << "formula entry " << i << " reads " << shown[i] << " on the strip (-1: no digit), "
              << "but the figure shows " << table.entry[i] << " (" << table.firstSeen[i] << ")";
     }
-    const int after = DIGIT_LEFT + DIGIT_PITCH * static_cast<int>(table.entry.size()) + 1;
+    const int after =
+        DIGIT_LEFT + DIGIT_PITCH * static_cast<int>(table.entry.size()) + 1 + digitSpill_;
     return AreaIs(image, {after, DIGIT_TOP, STRIP.Right() - after, DIGIT_BOTTOM - DIGIT_TOP},
                   GRAY);
   }
@@ -254,6 +234,7 @@ class ProgramTest : public ::testing::Test {
 
   std::unique_ptr<Program> program_;
   bool exact_ = false;
+  int digitSpill_ = 0;  // columns past its cell that the last digit's ink may reach
 };
 
 // A labelled box: its ring in `ring`, its inside in `brush`, the label in `text` over both; the
@@ -356,6 +337,84 @@ TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   EXPECT_EQ(stray, 0) << "pixels of the panel that are not grey; the first: " << first;
 }
 
+// Systems where the asked face is missing: the program stands another in at the same cell height
+// and draws every label and digit in its box, telling no failure.
+struct MissingFace {
+  const char* name;
+  const char* fontconfig;  // a fontconfig file for the program (Linux, Chromium), or null
+  const char* preload;     // a script the page runs first (pages only), or null
+};
+// Arial and its metric twin refused by fontconfig (which the Linux program and Chromium ask):
+// sans-serif faces such as DejaVu Sans are left.
+constexpr const char* WITHOUT_ARIAL =
+    "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+    "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+    "<selectfont><rejectfont>\n"
+    "<pattern><patelt name=\"family\"><string>Arial</string></patelt></pattern>\n"
+    "<pattern><patelt name=\"family\"><string>Liberation Sans</string></patelt></pattern>\n"
+    "</rejectfont></selectfont>\n</fontconfig>\n";
+constexpr MissingFace MISSING_FACES[] = {
+    {"WithoutArial", WITHOUT_ARIAL, nullptr},
+    // Older Firefox and Safari measure no font box: the line box is measured otherwise.
+    {"WithoutFontBoundingBox", nullptr,
+     "delete TextMetrics.prototype.fontBoundingBoxAscent;"
+     "delete TextMetrics.prototype.fontBoundingBoxDescent;"},
+};
+
+// A stand-in wider than Arial (DejaVu Sans) may take the last digit a little past its cell.
+constexpr int STAND_IN_DIGIT_SPILL = 3;
+
+class MissingFaceTest : public ProgramTest, public ::testing::WithParamInterface<MissingFace> {
+ protected:
+  std::optional<Launch> HowToStart() override {
+    const std::string target = TargetUnderTest();
+    const bool page = !BrowserEngine(target).empty();
+    const MissingFace& missing = GetParam();
+    // Wine takes its fonts from its own folder, not from fontconfig.
+    if (missing.fontconfig && target.rfind("wine:", 0) == 0) return std::nullopt;
+    if (missing.preload && !page) return std::nullopt;
+    Launch launch;
+    if (missing.fontconfig) {
+      config_ = ::testing::TempDir() + "kaprenia-" + missing.name + ".conf";
+      std::ofstream(config_) << missing.fontconfig;
+      launch.setEnv.push_back("FONTCONFIG_FILE=" + config_);
+    }
+    if (missing.preload) launch.setEnv.push_back(std::string("KAPRENIA_PAGE_PRELOAD=") + missing.preload);
+    digitSpill_ = STAND_IN_DIGIT_SPILL;
+    return launch;
+  }
+
+  void TearDown() override {
+    ProgramTest::TearDown();
+    if (!config_.empty()) std::remove(config_.c_str());
+  }
+
+  std::string config_;
+};
+
+TEST_P(MissingFaceTest, AStandInFaceDrawsEveryLabelAndDigitInItsBoxUntold) {
+  const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
+  ASSERT_TRUE(shown);
+  ExpectBox(*shown, GO_BOX, WHITE, GREEN, BLUE, "GO");
+  ExpectBox(*shown, EXIT_BOX, WHITE, BLACK, WHITE, "EXIT");
+  ExpectBox(*shown, COLORS_BOX, YELLOW, GREEN, BLUE, "COLORS:");
+  EXPECT_TRUE(AreaIsOrLettered(*shown, COLORS_LABEL_SPILL, GRAY, BLUE));
+  EXPECT_TRUE(CountShows(*shown, CountReference(MAX_COLORS)));
+
+  Click(GO_CLICK);
+  const std::optional<Picture> done = WaitForScreen(FigureDone);
+  ASSERT_TRUE(done) << "the control panel did not come back after GO";
+  ExpectBox(*done, REDRAW_BOX, WHITE, GREEN, BLUE, "ReDraw With Same Formula");
+  RuleTable table(MAX_COLORS);
+  ExpectFinishedFigure(*done, MAX_COLORS, table);
+  EXPECT_EQ(program_->Stdout(), "") << "a face stood in: nothing to tell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, MissingFaceTest, ::testing::ValuesIn(MISSING_FACES),
+                         [](const ::testing::TestParamInfo<MissingFace>& c) {
+                           return std::string(c.param.name);
+                         });
+
 // A first GO at `colours` colours, reached by DOWN clicks from 8.
 class ProgramFigureTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
@@ -431,7 +490,7 @@ TEST_F(ProgramTest, RedrawDrawsANewFigureWithTheSameTable) {
 TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
   // A page sees clicks only when the figure gives the thread back, once a frame: a figure faster
   // than a frame is done before BACK arrives. program_e2e.cpp tries there until one is stopped.
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes BACK only between frames";
+  if (!program_->Can().inputDuringFigure) GTEST_SKIP() << "this target takes BACK between frames";
   Click(GO_CLICK);
   for (const Point& p : DROPPED_CLICKS) Click(p);
   Click(BACK_CLICK);
@@ -491,7 +550,7 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 class ProgramEndTest : public ProgramTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(ProgramEndTest, EndsTheProcessWithStatusOne) {
-  if (GetParam().ending == Ending::CLOSE_CONTROL && !RunsInXServer(TargetUnderTest())) {
+  if (GetParam().ending == Ending::CLOSE_CONTROL && !program_->Can().closeControl) {
     GTEST_SKIP() << "a page has no close control of its own: closing the tab ends the browser's";
   }
   if (GetParam().duringRun) Click(GO_CLICK);

@@ -10,8 +10,9 @@
 //   click(at, button)      press and release at `at` ([x, y] in viewport pixels), button "left"
 //                          or "right"
 //   drag(from, to, button) press at `from`, move to `to` and release there
-//   press(key, control)    a key by the DOM's KeyboardEvent.key name ("Enter", "a") or "F1",
-//                          "NumpadEnter", "NumpadAdd", "NumpadSubtract"; with Control held
+//   press(key, held)       a key by the DOM's KeyboardEvent.key name ("Enter", "a") or "F1",
+//                          "NumpadEnter", "NumpadAdd", "NumpadSubtract"; with the modifiers
+//                          `held` ("Control", "Alt", "Meta", "Shift") held
 //   screenshot(clip)       { png (base64), left, top }: a PNG covering the clip, and the viewport
 //                          point of its top-left pixel
 //   console()              { log, errors }: the page's console lines so far
@@ -23,6 +24,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { endGroupOnExit } = require('./process_group');
 const { WebDriverSession } = require('./webdriver');
 
 // Where Debian puts each engine; the environment may name another build.
@@ -46,13 +48,14 @@ async function launchPuppeteer(name) {
   const browser = await puppeteer.launch(name === 'firefox'
     ? { browser: 'firefox', executablePath: FIREFOX, headless: true, userDataDir: scratch }
     : { executablePath: CHROMIUM, headless: true, userDataDir: scratch, args: CHROMIUM_ARGS });
+  const endBrowser = endGroupOnExit(browser.process().pid);  // puppeteer's group of its own
   const log = [];
   const errors = [];
   let page = null;
   return {
     async open(file, preloads = []) {
       if (!page) {
-        page = await browser.newPage();
+        [page] = await browser.pages();  // the tab the browser opened with
         await page.setViewport(VIEWPORT);
         page.on('console', (message) => {
           (isError(message.type()) ? errors : log).push(message.text() + '\n');
@@ -73,12 +76,12 @@ async function launchPuppeteer(name) {
       await page.mouse.move(...to);
       await page.mouse.up({ button });
     },
-    async press(key, control) {
+    async press(key, held = []) {
       // BiDi takes WebDriver's key values; puppeteer knows no name for some of them.
       const value = name === 'firefox' ? WEBDRIVER_KEYS[key] || key : key;
-      if (control) await page.keyboard.down('Control');
+      for (const modifier of held) await page.keyboard.down(modifier);
       await page.keyboard.press(value);
-      if (control) await page.keyboard.up('Control');
+      for (const modifier of [...held].reverse()) await page.keyboard.up(modifier);
     },
     async screenshot(clip) {
       const png = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
@@ -87,8 +90,14 @@ async function launchPuppeteer(name) {
     console: () => ({ log, errors }),
     async closePage() { if (page && !page.isClosed()) await page.close(); },
     closed: () => !page || page.isClosed(),
+    // The profile is thrown away: the browser's processes are ended at once, without the
+    // orderly close that takes Firefox a second and more.
     async quit() {
-      await browser.close();
+      const browserProcess = browser.process();
+      const ended = browserProcess.exitCode !== null ? Promise.resolve()
+        : new Promise((resolve) => browserProcess.once('exit', resolve));
+      endBrowser();
+      await ended;
       fs.rmSync(scratch, { recursive: true, force: true });
     },
   };
@@ -97,6 +106,7 @@ async function launchPuppeteer(name) {
 // WebDriver's key values for keys that are not characters (the standard's table of them).
 const WEBDRIVER_KEYS = {
   Escape: '\uE00C', Enter: '\uE006', NumpadEnter: '\uE007', Control: '\uE009', Shift: '\uE008',
+  Alt: '\uE00A', Meta: '\uE03D',
   ArrowUp: '\uE013', ArrowDown: '\uE015', ArrowLeft: '\uE012', ArrowRight: '\uE014',
   NumpadAdd: '\uE025', NumpadSubtract: '\uE027', F1: '\uE031',
 };
@@ -156,11 +166,12 @@ async function launchWebKit() {
     concurrentClicks: false,  // one command at a time to WebKitWebDriver
     click: (at, button) => pointer([move(at), down(button), up(button)]),
     drag: (from, to, button) => pointer([move(from), down(button), move(to), up(button)]),
-    press(pressed, control) {
-      const actions = [key('keyDown', pressed), key('keyUp', pressed)];
+    press(pressed, held = []) {
+      const actions = [...held.map((modifier) => key('keyDown', modifier)),
+                       key('keyDown', pressed), key('keyUp', pressed),
+                       ...[...held].reverse().map((modifier) => key('keyUp', modifier))];
       return session.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard',
-        actions: control ? [key('keyDown', 'Control'), ...actions, key('keyUp', 'Control')]
-                         : actions }] });
+                                                               actions }] });
     },
     async screenshot() {
       return { png: await session.command('GET', '/screenshot'), left: 0, top: 0 };
