@@ -4,6 +4,9 @@
 #include "web_display.h"
 
 #include <emscripten.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 
@@ -28,6 +31,26 @@ constexpr std::uint32_t OPAQUE_ALPHA = 0xFF000000u;  // the canvas's alpha byte,
 // 0x00RRGGBB as the bytes R, G, B, A in memory (a little-endian word 0xAABBGGRR).
 std::uint32_t ToCanvasPixel(Pixel p) {
   return OPAQUE_ALPHA | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+// A row of pixels in the canvas's order: four at a time, the bytes B, G, R, 0 of each swapped
+// to R, G, B and the alpha set, as ToCanvasPixel does one. Not unrolled: that only made the page
+// larger.
+void ToCanvasPixels(const Pixel* from, std::uint32_t* to, int count) {
+  int i = 0;
+#if defined(__wasm_simd128__)
+  constexpr int LANES = 4;
+  const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(OPAQUE_ALPHA));
+#pragma clang loop unroll(disable)
+  for (; i + LANES <= count; i += LANES) {
+    const v128_t pixels = wasm_v128_load(from + i);
+    const v128_t swapped =
+        wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    wasm_v128_store(to + i, wasm_v128_or(swapped, alpha));
+  }
+#endif
+#pragma clang loop unroll(disable)
+  for (; i < count; ++i) to[i] = ToCanvasPixel(from[i]);
 }
 
 }  // namespace
@@ -151,7 +174,7 @@ void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
     for (int y = area.y; y < area.Bottom(); ++y) {
       const Pixel* from = picture.Row(y) + area.x;
       std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * width_ + area.x;
-      std::transform(from, from + area.w, to, ToCanvasPixel);
+      ToCanvasPixels(from, to, area.w);
     }
     kaprenia_put_rows(rgba_.data(), width_, area.x, area.y, area.w, area.h);
   }
