@@ -33,6 +33,11 @@ constexpr std::chrono::seconds WINDOW_TIMEOUT{20};  // for the window to appear
 constexpr std::chrono::seconds SCREEN_TIMEOUT{60};  // for an expected picture, a run included
 constexpr std::chrono::seconds END_TIMEOUT{20};     // for the process to end
 
+constexpr const char* WINE_TARGET = "wine:";
+// A Windows frame's side and its caption with the top border, at the largest usual sizes.
+constexpr int MOST_FRAME_SIDE = 12;
+constexpr int MOST_FRAME_TOP = 48;
+
 constexpr Point DROPPED_CLICKS[] = {{100, 100}, {500, 250}, {900, 400}, {20, 480}, {990, 10}};
 
 constexpr int BLEND_TOLERANCE = 2;        // per channel, for antialiased text over a fill
@@ -314,7 +319,14 @@ bool Inside(const Rect& a, int x, int y) {
 TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   EXPECT_EQ(program_->Title(), TITLE);
   const std::optional<Rect> placed = program_->Placement();
-  if (placed) {
+  if (placed && TargetUnderTest().rfind(WINE_TARGET, 0) == 0) {
+    // The .exe puts its own frame at the corner: its drawing area lies a border and a caption in.
+    EXPECT_EQ(placed->w, WIDTH);
+    EXPECT_EQ(placed->h, HEIGHT);
+    EXPECT_TRUE(placed->x > 0 && placed->x <= MOST_FRAME_SIDE) << Show(*placed);
+    EXPECT_TRUE(placed->y > placed->x && placed->y <= MOST_FRAME_TOP) << Show(*placed);
+  } else if (placed) {
+    // On X the window manager puts its frame round the drawing area; a bare Xvfb has none.
     EXPECT_EQ(*placed, (Rect{0, 0, WIDTH, HEIGHT}));
   }
   const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
