@@ -19,6 +19,12 @@ namespace kaptest {
 
 enum class Button { LEFT, RIGHT };
 
+// A picture of a watched area, and when it was first seen, from the start of the watch.
+struct Seen {
+  std::chrono::milliseconds at;
+  Picture picture;
+};
+
 // How to start the program under test. `target` names where it runs:
 //   "linux:/abs/path/kaprenia"        the Linux binary in the X server `display` (or $DISPLAY)
 //   "wine:/abs/path/kaprenia.exe"     the .exe under Wine in that X server (same X driver)
@@ -50,6 +56,11 @@ class Program {
   // Captures again and again until `wanted` holds: that picture, or nothing after `timeout`.
   std::optional<Picture> WaitForPicture(const std::function<bool(const Picture&)>& wanted,
                                         std::chrono::milliseconds timeout);
+  // Watches `area` from just before `count` clicks at (x, y), made as fast as the target takes
+  // input, for `duration`: the picture at the start, then each picture that differs from the
+  // one before, with when it was first seen. Pixels come from the screen (the canvas).
+  virtual std::vector<Seen> ClickAndWatch(Button b, int x, int y, int count, const Rect& area,
+                                          std::chrono::milliseconds duration);
   virtual void RequestClose() = 0;  // as the title bar's close control (WM_DELETE_WINDOW)
   virtual bool Running() = 0;
   virtual int WaitForExit(std::chrono::milliseconds timeout) = 0;  // status; TIMED_OUT if not

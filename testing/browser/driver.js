@@ -11,6 +11,11 @@
 //   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
 //   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, ctrl+q
 //   capture X Y W H             ok PNG
+//   clickwatch BUTTON X Y COUNT AX AY AW AH MS
+//                               watches the canvas's area AX AY AW AH from just before COUNT
+//                               clicks at X Y for MS milliseconds: ok, then for the picture at
+//                               the start and each change after it, its time in milliseconds
+//                               and its pixels (RGBA, base64)
 //   output                      ok CONSOLE_LOG CONSOLE_ERRORS
 //   text                        ok the page's visible text
 //   close                       closes the page as the tab's close control would
@@ -123,6 +128,49 @@ async function capture(x, y, w, h) {
   return [png];  // already base64
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
+  const started = Date.now();
+  // In the page, between the program's own turns: the canvas as it is shown.
+  await page.evaluate((id, area) => {
+    const context = document.getElementById(id).getContext('2d');
+    const watch = { on: true, start: performance.now(), last: null, seen: [] };
+    const look = () => {
+      if (!watch.on) return;
+      const pixels = context.getImageData(area[0], area[1], area[2], area[3]).data;
+      const changed = watch.last === null || pixels.some((v, i) => v !== watch.last[i]);
+      if (changed) {
+        let binary = '';
+        for (const v of pixels) binary += String.fromCharCode(v);
+        watch.seen.push([Math.round(performance.now() - watch.start), btoa(binary)]);
+        watch.last = pixels;
+      }
+      setTimeout(look, 0);
+    };
+    window.kapreniaWatch = watch;
+    look();
+  }, CANVAS_ID, [ax, ay, aw, ah].map(Number));
+  // All the clicks' events sent at once, as fast as the browser takes input: in order, each
+  // answered after the browser has taken it.
+  const input = await page.target().createCDPSession();
+  const [left, top] = at(x, y);
+  const event = (type) => input.send('Input.dispatchMouseEvent', {
+    type, x: left, y: top, button: button(name), clickCount: 1,
+  });
+  await input.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: left, y: top });
+  const sent = [];
+  for (let i = 0; i < Number(count); ++i) sent.push(event('mousePressed'), event('mouseReleased'));
+  await Promise.all(sent);
+  await input.detach();
+  await sleep(Math.max(0, Number(ms) - (Date.now() - started)));
+  const seen = await page.evaluate(() => {
+    window.kapreniaWatch.on = false;
+    return window.kapreniaWatch.seen;
+  });
+  return seen.flat().map(String);
+}
+
 async function text() {
   return [b64(await page.evaluate(() => document.body.innerText))];
 }
@@ -139,7 +187,7 @@ async function quit() {
 }
 
 const commands = {
-  open, click, drag, key, capture, close, quit, text,
+  open, click, drag, key, capture, clickwatch, close, quit, text,
   state: async () => (await state()).map(b64),
   output: async () => [b64(consoleLog.join('')), b64(consoleErrors.join(''))],
 };
