@@ -128,7 +128,7 @@ class XProgram : public Program {
       return false;
     }
     while (id_ == 0) {
-      id_ = x_->FindWindow(title_, FIND_STEP);
+      id_ = x_->FindWindow(title_, FIND_STEP, pid_);
       if (id_ != 0) break;
       if (!Running()) {
         why = "the program ended with status " + std::to_string(WaitForExit({})) +
