@@ -38,6 +38,10 @@ struct Launch {
   std::vector<std::string> unsetEnv;
   std::string display;                // X display name; empty: $DISPLAY
   std::string windowTitle;            // how its window is found; empty: the program's title
+  // "NAME,WIDTHxHEIGHT": the .exe in a Wine virtual desktop of that name and size (Wine's
+  // per-program setting), where Wine draws the window's frame as Windows does; the window
+  // worked is then the whole frame, caption and borders included.
+  std::string wineDesktop;
 };
 
 // One running program, worked as a user would. Points are in the drawing area's pixels and may

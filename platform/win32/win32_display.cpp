@@ -123,12 +123,13 @@ class Win32Display : public Display {
       const Rect clipped = Intersect(area, picture.Bounds());
       if (!clipped.Empty()) Blit(dc_, picture, clipped);
     }
-    // Under Wine what is drawn reaches the screen when a look at the queue finds nothing: a look
-    // for a message no one sends finds nothing even while clicks wait, so every picture shown is
-    // seen, also when clicks queue up. It leaves the queue as it is; Windows draws at once anyway.
+    // Under Wine what is drawn reaches the screen when a look at the queue finds nothing. When
+    // this look finds clicks waiting, a second one for a message no one sends finds nothing, so
+    // every picture shown is seen while clicks queue up. Both leave the queue as it is.
     MSG message;
-    PeekMessageW(&message, window_, NEVER_SENT, NEVER_SENT, PM_NOREMOVE);
-    NoteLook(HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0);
+    const bool found = PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+    if (found) PeekMessageW(&message, window_, NEVER_SENT, NEVER_SENT, PM_NOREMOVE);
+    NoteLook(found);
   }
 
   DisplayEvent Poll(bool now) override {
