@@ -1,8 +1,9 @@
 // Kaprenia draws one-dimensional totalistic cellular automata in a window worked by the mouse.
 // Start reading at event_loop.cpp: main only owns the state and loops over RunPass, which turns
-// each click into an action. A GO or ReDraw click runs MakeFigure (automaton/figure.cpp), which
-// draws a figure row by row and polls for BACK; the boxes are painted by panels/panels.cpp, and
-// buttons.cpp alone knows where they are. All drawing goes through the window kit in platform/.
+// each click into an action. A GO or ReDraw click runs MakeFigure (figure.cpp), which draws the
+// automaton's rows (automaton/) one by one and polls for BACK. Every control stands once in
+// panels/controls.h: panels/panels.cpp paints it from there and buttons.cpp reads clicks and
+// keys against it. All drawing goes through the window kit in platform/.
 // The loop never ends by itself: EXIT ends the process with status 1. Options are answered
 // first (options.cpp), before any window.
 #include <string>

@@ -1,16 +1,10 @@
-// The palette is given as fractions 0.0 to 1.0 of full intensity, the form that the kit's
-// fractional SetPen and SetBrush take; the kit turns them into bytes (0 or 255 here).
+// Every component is 0 or 1, so the kit's bytes are 0 or 255 whichever way it rounds.
 #include "palette.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
-
-struct CellColor {
-  double red;
-  double green;
-  double blue;
-};
 
 constexpr std::array<CellColor, 8> CELL_PALETTE{{
     {0.0, 0.0, 0.0},  // 0 black
@@ -23,15 +17,9 @@ constexpr std::array<CellColor, 8> CELL_PALETTE{{
     {1.0, 0.0, 1.0},  // 7 magenta
 }};
 
-constexpr int PEN_WIDTH = 1;  // one-pixel cells
-
 }  // namespace
 
-void DrawAPixel(window& w, int cell, int x, int y) {
-  if (cell >= 0 && cell < static_cast<int>(CELL_PALETTE.size())) {
-    const CellColor& c = CELL_PALETTE[static_cast<std::size_t>(cell)];
-    w.SetPen(c.red, c.green, c.blue, PEN_WIDTH);
-    w.SetBrush(c.red, c.green, c.blue);
-  }
-  w.DrawPixel(x, y);
+std::optional<CellColor> CellColorOf(int cell) {
+  if (cell < 0 || cell >= static_cast<int>(CELL_PALETTE.size())) return std::nullopt;
+  return CELL_PALETTE[static_cast<std::size_t>(cell)];
 }

@@ -1,9 +1,15 @@
-// The colours of the cell values 0 to 7, and DrawAPixel, which plots one cell in its colour.
-// A figure of k colours uses the first k entries only: two colours give black and white.
+// The colours of the cell values 0 to 7. A figure of k colours uses the first k entries only:
+// two colours give black and white.
 #pragma once
 
-#include "window.h"
+#include <optional>
 
-// Sets pen and brush to the colour of `cell` (0 to 7), then plots (x, y) in the pen colour.
-// Any other value keeps the pen left from before, and the pixel takes that colour.
-void DrawAPixel(window& w, int cell, int x, int y);
+// Fractions 0.0 to 1.0 of full intensity, the form the kit's fractional SetPen and SetBrush take.
+struct CellColor {
+  double red;
+  double green;
+  double blue;
+};
+
+// The colour of `cell`, or none for a value outside 0 .. 7.
+std::optional<CellColor> CellColorOf(int cell);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "controls.h"
+
 namespace {
 
 constexpr int PEN_WIDTH = 1;                // every outline and text
@@ -20,23 +22,10 @@ constexpr int FIGURE_TOP = 0;   // the figure area starts at the window's top
 constexpr int PANEL_TOP = 500;  // the panel area runs from here to the window's bottom
 constexpr int PANEL_LEFT = 0;   // both areas span the window's width
 
-constexpr int ROW1_TOP = 510;          // top of the first panel row: buttons, count and arrows
-constexpr int ROW1_BOTTOM = 540;       // its bottom (half-open, like every box)
-constexpr int GO_LEFT = 10;            // GO box, left edge
-constexpr int GO_RIGHT = 60;           // GO box, right edge
-constexpr int COLORS_LEFT = 100;       // "COLORS:" box, in both panels
-constexpr int COLORS_RIGHT = 220;      // "COLORS:" box, right edge
-constexpr int COUNT_LEFT = 230;        // count box, one digit wide
-constexpr int COUNT_RIGHT = 250;       // count box, right edge
-constexpr int ARROW_LEFT = 260;        // left corners of both arrows
-constexpr int ARROW_TIP_X = 280;       // tips of both arrows
-constexpr int ARROW_RIGHT = 300;       // right corners of both arrows
-constexpr int UP_BASE_Y = 520;         // up arrow's base; its tip is at ROW1_TOP
-constexpr int DOWN_BASE_Y = 530;       // down arrow's base; its tip is at ROW1_BOTTOM
-constexpr int BACK_LEFT = 400;         // BACK box, run panel only
-constexpr int BACK_RIGHT = 500;        // BACK box, right edge
-constexpr int EXIT_LEFT = 900;         // EXIT box, left edge
-constexpr int EXIT_RIGHT_MARGIN = 10;  // EXIT ends this far left of the window's right edge
+constexpr int COLORS_LEFT = 100;   // "COLORS:" box, in both panels, on the button row
+constexpr int COLORS_RIGHT = 220;  // "COLORS:" box, right edge
+constexpr int COUNT_LEFT = 230;    // count box, one digit wide
+constexpr int COUNT_RIGHT = 250;   // count box, right edge
 
 constexpr int FORMULA_TOP = 550;                        // second panel row: the formula strip
 constexpr int FORMULA_BOTTOM = 580;                     // its bottom
@@ -48,17 +37,8 @@ constexpr int DIGIT_PITCH = 10;                         // one digit per entry, 
 constexpr int DIGITS_PER_LINE = 75;   // then a new line starts again at DIGIT_LEFT
 constexpr int DIGIT_LINE_PITCH = 20;  // a new line is one digit cell lower
 
-constexpr int REDRAW_TOP = 600;     // third panel row: "ReDraw With Same Formula"
-constexpr int REDRAW_BOTTOM = 630;  // its bottom
-constexpr int REDRAW_LEFT = 10;     // ReDraw box, left edge
-constexpr int REDRAW_RIGHT = 360;   // ReDraw box, right edge
-
-constexpr const char* GO_TEXT = "GO";                            // label of the GO box
-constexpr const char* EXIT_TEXT = "EXIT";                        // label of the EXIT box
-constexpr const char* COLORS_TEXT = "COLORS:";                   // beside the count box
-constexpr const char* BACK_TEXT = "BACK";                        // label of the BACK box
-constexpr const char* FORMULA_TEXT = "Formula:";                 // before the digits
-constexpr const char* REDRAW_TEXT = "ReDraw With Same Formula";  // label of the ReDraw box
+constexpr const char* COLORS_TEXT = "COLORS:";    // beside the count box
+constexpr const char* FORMULA_TEXT = "Formula:";  // before the digits
 
 void DrawBox(window& w, int x1, int y1, int x2, int y2, const color& pen, const color& brush) {
   w.SetPen(pen, PEN_WIDTH);
@@ -78,43 +58,55 @@ void DrawPanelArea(window& w) {
 }
 
 void DrawColorsBox(window& w) {
-  DrawBox(w, COLORS_LEFT, ROW1_TOP, COLORS_RIGHT, ROW1_BOTTOM, YELLOW, GREEN);
-  DrawLabel(w, COLORS_LEFT, ROW1_TOP, BLUE, COLORS_TEXT);
+  DrawBox(w, COLORS_LEFT, BUTTON_ROW_TOP, COLORS_RIGHT, BUTTON_ROW_BOTTOM, YELLOW, GREEN);
+  DrawLabel(w, COLORS_LEFT, BUTTON_ROW_TOP, BLUE, COLORS_TEXT);
+}
+
+// A box control: its box in its pen and brush, then its label.
+void DrawButton(window& w, int code) {
+  const Control& c = ControlOf(code);
+  const Paint& p = c.paint;
+  DrawBox(w, c.place.left, c.place.top, RightEdge(c, w), c.place.bottom, p.outline, p.fill);
+  DrawLabel(w, c.place.left, c.place.top, p.labelPen, p.label);
+}
+
+// An arrow control in whatever pen and brush the window holds.
+void DrawArrow(window& w, int code) {
+  const Place& e = ControlOf(code).place;
+  const bool up = ControlOf(code).shape == Shape::UP_ARROW;
+  const int baseY = up ? e.bottom : e.top;
+  const int tipY = up ? e.top : e.bottom;
+  w.DrawTriangle(e.left, baseY, (e.left + e.right) / 2, tipY, e.right, baseY, FILLED);
 }
 
 }  // namespace
 
 void DrawMain(window& w, bool firstTime) {
   DrawPanelArea(w);
-  DrawBox(w, GO_LEFT, ROW1_TOP, GO_RIGHT, ROW1_BOTTOM, WHITE, GREEN);
-  DrawLabel(w, GO_LEFT, ROW1_TOP, BLUE, GO_TEXT);
-  DrawBox(w, EXIT_LEFT, ROW1_TOP, w.GetWidth() - EXIT_RIGHT_MARGIN, ROW1_BOTTOM, WHITE, BLACK);
-  DrawLabel(w, EXIT_LEFT, ROW1_TOP, WHITE, EXIT_TEXT);
+  DrawButton(w, BTN_GO);
+  DrawButton(w, BTN_EXIT);
   DrawColorsBox(w);
   // Deliberately no pen or brush of their own: the arrows are outlined in the BLUE pen of the
   // "COLORS:" label and filled with the GREEN brush of its box, so they must follow them.
-  w.DrawTriangle(ARROW_LEFT, UP_BASE_Y, ARROW_TIP_X, ROW1_TOP, ARROW_RIGHT, UP_BASE_Y, FILLED);
-  w.DrawTriangle(ARROW_LEFT, DOWN_BASE_Y, ARROW_TIP_X, ROW1_BOTTOM, ARROW_RIGHT, DOWN_BASE_Y,
-                 FILLED);
+  DrawArrow(w, BTN_UP);
+  DrawArrow(w, BTN_DOWN);
   if (firstTime) return;  // no figure yet, so nothing to redraw
-  DrawBox(w, REDRAW_LEFT, REDRAW_TOP, REDRAW_RIGHT, REDRAW_BOTTOM, WHITE, GREEN);
-  DrawLabel(w, REDRAW_LEFT, REDRAW_TOP, BLUE, REDRAW_TEXT);
+  DrawButton(w, BTN_REDRAW);
 }
 
 void DrawNumb(window& w, int n) {
   // The box first, so the new count never lands on the old one.
-  DrawBox(w, COUNT_LEFT, ROW1_TOP, COUNT_RIGHT, ROW1_BOTTOM, YELLOW, GREEN);
+  DrawBox(w, COUNT_LEFT, BUTTON_ROW_TOP, COUNT_RIGHT, BUTTON_ROW_BOTTOM, YELLOW, GREEN);
   w.SetPen(BLUE, PEN_WIDTH);
   w.SetFont(LABEL_FONT_SIZE, FONT_STYLE, BY_NAME, FONT_FACE);
-  w.DrawInteger(COUNT_LEFT + TEXT_INSET, ROW1_TOP + TEXT_INSET, n);
+  w.DrawInteger(COUNT_LEFT + TEXT_INSET, BUTTON_ROW_TOP + TEXT_INSET, n);
 }
 
 void DrawFunc(window& w) {
   // White outline and inside: the whole figure area, every pixel a run plots, turns white.
   DrawBox(w, PANEL_LEFT, FIGURE_TOP, w.GetWidth(), PANEL_TOP, WHITE, WHITE);
   DrawPanelArea(w);
-  DrawBox(w, BACK_LEFT, ROW1_TOP, BACK_RIGHT, ROW1_BOTTOM, ORANGE, YELLOW);
-  DrawLabel(w, BACK_LEFT, ROW1_TOP, RED, BACK_TEXT);
+  DrawButton(w, BTN_BACK);
   DrawColorsBox(w);
 }
 

@@ -1,7 +1,8 @@
 // The pictures of the panel area: the control panel shown between figures, the run panel shown
 // while a figure is drawn, the count box and the formula strip. They only draw, into whatever
 // the window draws to (its off-screen picture once buffering is on); showing it is the caller's
-// job. Which clicks the boxes answer is decided in app/buttons.cpp, not here.
+// job. The controls among the boxes are painted from their table (controls.h), the one that
+// app/buttons.cpp reads clicks against.
 #pragma once
 
 #include "checked_vector.h"

@@ -46,6 +46,23 @@ class TextEngine {
   virtual FontMetrics SelectedMetrics() const = 0;
 };
 
+// The tallest character cell a font is fitted to. No window is taller (X and GDI count a side in
+// 16 bits), so a taller cell could never be shown whole.
+inline constexpr int LARGEST_CELL_HEIGHT = 32767;
+
+// Whether an engine may fit a font to `cellHeight`; the reason in `error` when not.
+inline bool CellHeightFits(int cellHeight, std::string& error) {
+  if (cellHeight <= 0) {
+    error = "font size " + std::to_string(cellHeight) + " is not positive";
+  } else if (cellHeight > LARGEST_CELL_HEIGHT) {
+    error = "font size " + std::to_string(cellHeight) + " is above the largest, " +
+            std::to_string(LARGEST_CELL_HEIGHT);
+  } else {
+    return true;
+  }
+  return false;
+}
+
 // The generic family that each fontfamily stands for when no name is given, in the names that
 // fontconfig and CSS share.
 inline const char* GenericFamily(fontfamily family) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds Kaprenia in Release with its benchmarks, starts an X server of its own (Xvfb) and prints
 # one table: every speed and memory figure, each against its target, all measured in this one
-# run so that the ratios hold on a busy machine. automaton_bench times whole figures in-process
-# and their floor (Google Benchmark, median of 9, interleaved, read from its JSON);
-# kaprenia_measure drives the real program with real clicks and reads /proc, and times its
-# start-up against a bare Xlib window (kaprenia_bare_window), the two started in turn. A figure
-# that is missing or failed ends the script with a line that names it.
+# run so that the ratios hold on a busy machine. The programs are bench/'s: automaton_bench times
+# whole figures in-process and their floor (Google Benchmark, median of 9, interleaved, read from
+# its JSON); kaprenia_measure drives the real program with real clicks and reads /proc, and times
+# its start-up against a bare Xlib window (kaprenia_bare_window), the two started in turn. A
+# figure that is missing or failed ends the script with a line that names it.
 # The Windows program's figures follow, under Wine, and the browser page's, measured in one
 # headless Chromium against a floor page in the same browser (testing/browser/bench.js).
 set -euo pipefail
@@ -118,7 +118,7 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
 # windows_figure_timing times a whole k=8 figure in the real Win32 window against its floor in
 # one process (median of 15, interleaved); kaprenia_measure drives the real .exe as above, and
 # counts the wineserver's CPU with the idle program's.
-cmake --preset windows >/dev/null
+cmake --preset windows -DKAPRENIA_BENCHMARKS=ON >/dev/null
 cmake --build --preset windows --target kaprenia windows_figure_timing >/dev/null
 prefix="$PWD/build/windows/wineprefix"
 stop_wineserver() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$out"; }

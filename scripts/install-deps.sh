@@ -22,6 +22,9 @@ packages=(
   # shows it to the end-to-end tests through puppeteer-core (npm ci in testing/browser); python3
   # serves it (scripts/serve-web.sh)
   emscripten nodejs chromium python3
+  # the page's end-to-end tests in the two other engines: Firefox (puppeteer-core over WebDriver
+  # BiDi) and WebKitGTK (WebKitWebDriver with its MiniBrowser)
+  firefox-esr webkit2gtk-driver
 )
 # Some builds of nodejs bring npm with them and conflict with Debian's npm package.
 command -v npm >/dev/null || packages+=(npm)

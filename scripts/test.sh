@@ -3,8 +3,8 @@
 # real X server (Xvfb, started and stopped here), and the whole suite again under AddressSanitizer
 # and UndefinedBehaviorSanitizer; the Windows program, cross-built, its unit tests under Wine; the
 # browser page, built with emscripten, its unit tests under node; and the end-to-end tests against
-# the .exe under Wine (win.e2e.*) and the page in headless Chromium (web.e2e.*), registered by the
-# debug build. Warnings are errors in CI.
+# the .exe under Wine (win.e2e.*) and the page in headless Chromium (web.e2e.*), headless Firefox
+# (firefox.e2e.*) and WebKitGTK (webkit.e2e.*), registered by the debug build. Warnings are errors in CI.
 # Usage: scripts/test.sh [--quick]
 #   --quick  the debug build and its tests only (no Windows, no browser), for one's own
 #            iterations; CI runs the whole.

@@ -1,11 +1,8 @@
-// The page in headless Chromium: a node driver (browser/driver.js, puppeteer-core) runs the
-// browser, and this class talks to it over two pipes, one command a line and one answer a line.
-// The driver gives real input events and screenshots of the canvas, decoded here from PNG.
-#include <fcntl.h>
+// The page in a browser engine (Chromium, Firefox or WebKit): a node driver (browser/driver.js)
+// runs the browser, and this class talks to it over two pipes, one command a line and one answer
+// a line. The driver gives real input events and screenshots of the canvas, decoded here from PNG.
 #include <png.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -78,60 +75,33 @@ std::vector<std::string> Fields(const std::string& line) {
 
 class BrowserProgram : public Program {
  public:
-  BrowserProgram(const Launch& launch, const std::string& page) {
+  BrowserProgram(const Launch& launch, const std::string& engine, const std::string& page) {
     const std::string node = FindOnPath("node");
     if (node.empty()) {
       error_ = "node is not on PATH";
       return;
     }
-    int toDriver[2];
-    int fromDriver[2];
-    if (pipe(toDriver) != 0 || pipe(fromDriver) != 0) {
-      error_ = "no pipe to the driver";
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toDriver[0], STDIN_FILENO);
-      dup2(fromDriver[1], STDOUT_FILENO);
-      for (int fd : {toDriver[0], toDriver[1], fromDriver[0], fromDriver[1]}) close(fd);
-      for (const std::string& name : launch.unsetEnv) unsetenv(name.c_str());
-      for (const std::string& assignment : launch.setEnv) {
-        const std::size_t equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(),
-               equals == std::string::npos ? "" : assignment.substr(equals + 1).c_str(), 1);
-      }
-      execl(node.c_str(), node.c_str(), KAPRENIA_BROWSER_DRIVER, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toDriver[0]);
-    close(fromDriver[1]);
-    commands_ = toDriver[1];
-    answers_ = fromDriver[0];
-    fcntl(commands_, F_SETFD, FD_CLOEXEC);
-    fcntl(answers_, F_SETFD, FD_CLOEXEC);
-    if (pid_ < 0) {
+    ChildOptions options;
+    options.setEnv = launch.setEnv;
+    options.unsetEnv = launch.unsetEnv;
+    ChildPipes pipes;
+    pid_ = StartChild({node, KAPRENIA_BROWSER_DRIVER, engine}, options, &pipes);
+    if (pid_ <= 0) {
       error_ = "cannot start node";
       return;
     }
+    commands_ = pipes.toChild;
+    answers_ = pipes.fromChild;
     Ask("open " + page);
   }
 
   ~BrowserProgram() override {
-    if (pid_ <= 0) return;
-    if (error_.empty()) Send("quit");
-    const auto deadline = std::chrono::steady_clock::now() + QUIT_TIMEOUT;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(LOOK_AGAIN);
+    if (pid_ > 0) {
+      if (error_.empty()) Send("quit");
+      WaitForChild(pid_, QUIT_TIMEOUT);
     }
-    close(commands_);
-    close(answers_);
+    if (commands_ >= 0) close(commands_);
+    if (answers_ >= 0) close(answers_);
   }
 
   bool WaitForWindow(std::chrono::milliseconds timeout, std::string& why) override {
@@ -169,11 +139,24 @@ class BrowserProgram : public Program {
 
   Picture Capture() override { return Capture({0, 0, WIDTH, HEIGHT}); }
 
+  // The driver's PNG covers the area from a point it names: the area is cut out of it.
   Picture Capture(const Rect& area) override {
-    const std::vector<std::string> png =
+    const std::vector<std::string> shot =
         Ask("capture " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
             std::to_string(area.w) + " " + std::to_string(area.h));
-    return png.empty() ? Picture() : DecodePng(DecodeBase64(png[0]));
+    if (shot.size() != 3) return {};
+    const Picture whole = DecodePng(DecodeBase64(shot[0]));
+    const int left = area.x - std::atoi(shot[1].c_str());
+    const int top = area.y - std::atoi(shot[2].c_str());
+    if (left < 0 || top < 0 || left + area.w > whole.Width() || top + area.h > whole.Height()) {
+      return {};
+    }
+    if (left == 0 && top == 0 && area.w == whole.Width() && area.h == whole.Height()) return whole;
+    Picture part(area.w, area.h, 0);
+    for (int y = 0; y < area.h; ++y) {
+      for (int x = 0; x < area.w; ++x) part.Set(x, y, whole.Get(left + x, top + y));
+    }
+    return part;
   }
 
   std::vector<Seen> ClickAndWatch(Button b, int x, int y, int count, const Rect& area,
@@ -296,8 +279,9 @@ class BrowserProgram : public Program {
 
 }  // namespace
 
-std::unique_ptr<Program> StartBrowserProgram(const Launch& launch, const std::string& page) {
-  return std::make_unique<BrowserProgram>(launch, page);
+std::unique_ptr<Program> StartBrowserProgram(const Launch& launch, const std::string& engine,
+                                             const std::string& page) {
+  return std::make_unique<BrowserProgram>(launch, engine, page);
 }
 
 std::optional<std::string> PageText(Program& program) {

@@ -1,4 +1,5 @@
-// fork/exec with an environment and output files made before the fork, waitpid with a timeout.
+// fork/exec with everything the child needs made before the fork, waitpid with a timeout, and
+// no wait or signal for a process id that names no child.
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -7,9 +8,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -33,16 +36,8 @@ bool NamesVariable(const std::string& entry, const std::string& name) {
          entry[name.size()] == '=';
 }
 
-int OpenOutput(const std::string& path) {
-  return path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OUTPUT_MODE);
-}
-
-}  // namespace
-
-int StartChild(const std::vector<std::string>& argv, const ChildOptions& options) {
-  if (argv.empty()) return -1;
-  // Everything the child needs is made before fork: between fork and exec only plain system
-  // calls are safe.
+// The environment's entries with `options` applied.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -54,38 +49,116 @@ int StartChild(const std::vector<std::string>& argv, const ChildOptions& options
     if (keep) environment.push_back(text);
   }
   environment.insert(environment.end(), options.setEnv.begin(), options.setEnv.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = argv;
-  std::vector<char*> args;
-  for (std::string& argument : arguments) args.push_back(argument.data());
-  args.push_back(nullptr);
+  return environment;
+}
 
-  const int outFd = OpenOutput(options.stdoutPath);
-  const int errFd = OpenOutput(options.stderrPath);
-  const pid_t pid = fork();
+// The null-terminated array of pointers into `texts` that execve takes.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int OpenOutput(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OUTPUT_MODE);
+}
+
+void CloseOpen(std::initializer_list<int> descriptors) {
+  for (const int fd : descriptors) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+// In the child: makes `fd` the descriptor `target`, open across exec. Async-signal-safe.
+bool MoveTo(int fd, int target) {
+  if (fd == target) return fcntl(fd, F_SETFD, 0) == 0;  // dup2 would keep close-on-exec
+  return dup2(fd, target) == target;
+}
+
+// Whether `pid` names one child; otherwise says on standard error what was not done.
+bool NamesAChild(int pid, const char* refused) {
+  if (pid > 0) return true;
+  std::fprintf(stderr, "kaptest: %s process id %d refused: it names no child\n", refused, pid);
+  return false;
+}
+
+}  // namespace
+
+ProcessCalls SystemProcessCalls() {
+  return {
+      [](int ends[2]) { return pipe2(ends, O_CLOEXEC); },
+      []() -> int { return fork(); },
+      [](int pid, int* status, int options) -> int { return waitpid(pid, status, options); },
+      [](int pid, int signal) { return kill(pid, signal); },
+  };
+}
+
+ProcessCalls& CurrentProcessCalls() {
+  static ProcessCalls calls = SystemProcessCalls();
+  return calls;
+}
+
+int StartChild(const std::vector<std::string>& argv, const ChildOptions& options,
+               ChildPipes* pipes) {
+  if (pipes != nullptr) *pipes = {};
+  if (argv.empty()) return -1;
+  // Everything the child needs is made before fork: between fork and exec only async-signal-safe
+  // calls, since another thread may hold the allocator's lock at the fork.
+  std::vector<std::string> environment = ChildEnvironment(options);
+  const std::vector<char*> envp = Pointers(environment);
+  std::vector<std::string> arguments = argv;
+  const std::vector<char*> args = Pointers(arguments);
+
+  const ProcessCalls& calls = CurrentProcessCalls();
+  int outFd = -1;
+  int errFd = -1;
+  int input[2] = {-1, -1};   // the child reads input[0]
+  int output[2] = {-1, -1};  // the child writes output[1]
+  const auto fail = [&] {
+    CloseOpen({outFd, errFd, input[0], input[1], output[0], output[1]});
+    return -1;
+  };
+  if (pipes == nullptr && !options.stdoutPath.empty() &&
+      (outFd = OpenOutput(options.stdoutPath)) < 0) {
+    return fail();
+  }
+  if (!options.stderrPath.empty() && (errFd = OpenOutput(options.stderrPath)) < 0) return fail();
+  if (pipes != nullptr) {
+    for (int* ends : {input, output}) {
+      if (calls.makePipe(ends) != 0) {
+        ends[0] = ends[1] = -1;
+        return fail();
+      }
+    }
+  }
+  const int pid = calls.fork();
   if (pid == 0) {
-    if (outFd >= 0) dup2(outFd, STDOUT_FILENO);
-    if (errFd >= 0) dup2(errFd, STDERR_FILENO);
-    execve(args[0], args.data(), envp.data());
+    const bool moved = (input[0] < 0 || MoveTo(input[0], STDIN_FILENO)) &&
+                       (output[1] < 0 || MoveTo(output[1], STDOUT_FILENO)) &&
+                       (outFd < 0 || MoveTo(outFd, STDOUT_FILENO)) &&
+                       (errFd < 0 || MoveTo(errFd, STDERR_FILENO));
+    if (moved) execve(args[0], args.data(), envp.data());
     _exit(EXEC_FAILED_STATUS);
   }
-  if (outFd >= 0) close(outFd);
-  if (errFd >= 0) close(errFd);
+  if (pid < 0) return fail();
+  CloseOpen({outFd, errFd, input[0], output[1]});
+  if (pipes != nullptr) *pipes = {input[1], output[0]};
   return pid;
 }
 
 int WaitForChild(int pid, std::chrono::milliseconds timeout) {
+  if (!NamesAChild(pid, "waiting for")) return NO_CHILD;
+  const ProcessCalls& calls = CurrentProcessCalls();
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const int done = calls.waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0) return CHILD_TIMED_OUT;  // not our child, or already reaped
     if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      calls.kill(pid, SIGKILL);
+      calls.waitpid(pid, &status, 0);
       return CHILD_TIMED_OUT;
     }
     std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
@@ -93,6 +166,12 @@ int WaitForChild(int pid, std::chrono::milliseconds timeout) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return SIGNALLED_STATUS_BASE + WTERMSIG(status);
   return CHILD_TIMED_OUT;
+}
+
+int EndChild(int pid, int signal, std::chrono::milliseconds timeout) {
+  if (!NamesAChild(pid, "signalling")) return NO_CHILD;
+  CurrentProcessCalls().kill(pid, signal);
+  return WaitForChild(pid, timeout);
 }
 
 bool ChildRunning(int pid) {

@@ -1,5 +1,6 @@
-// Child processes for tests and tools: start a program with its own environment and output
-// files, and wait for it with a timeout. No window system.
+// Child processes for tests and tools: start a program with its own environment, output files or
+// pipes, wait for it with a timeout, end it. No window system. Every launcher in testing/ starts
+// its child here.
 #pragma once
 
 #include <chrono>
@@ -11,21 +12,49 @@ namespace kaptest {
 struct ChildOptions {
   std::vector<std::string> setEnv;    // "NAME=value", added to the environment or replacing it
   std::vector<std::string> unsetEnv;  // names taken out of the environment
-  std::string stdoutPath;             // empty: the parent's standard output
+  std::string stdoutPath;             // empty: the parent's standard output (or the pipe's)
   std::string stderrPath;             // empty: the parent's standard error
 };
 
-// Status of WaitForChild when the child did not end in time.
-inline constexpr int CHILD_TIMED_OUT = -1;
+// The parent's ends of the pipes to a child's standard input and from its standard output, both
+// close-on-exec; the caller closes them. -1 when there are none.
+struct ChildPipes {
+  int toChild = -1;
+  int fromChild = -1;
+};
 
-// Starts argv[0] (a path: no search of PATH) with argv. Returns the child's process id, or -1
-// when it could not be started.
-int StartChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+// Status of WaitForChild and EndChild when the child did not end in time.
+inline constexpr int CHILD_TIMED_OUT = -1;
+// Status of WaitForChild and EndChild given a process id ≤ 0, which names no child: to waitpid
+// and kill such an id means any child, or every process the caller may signal. Nothing is waited
+// for or signalled, and a line on standard error says so.
+inline constexpr int NO_CHILD = -2;
+
+// Starts argv[0] (a path: no search of PATH) with argv. With `pipes`, its standard input and
+// output are pipes whose other ends are put there (stdoutPath is then not used). Returns the
+// child's process id, or -1 when it could not be started; then no descriptor is left open.
+int StartChild(const std::vector<std::string>& argv, const ChildOptions& options = {},
+               ChildPipes* pipes = nullptr);
 // Waits for the child to end: its exit status, or 128 + n when signal n ended it. A child that is
 // still running after `timeout` is killed and reaped, and CHILD_TIMED_OUT is returned.
 int WaitForChild(int pid, std::chrono::milliseconds timeout);
+// Sends `signal` to the child, then waits for it as WaitForChild does.
+int EndChild(int pid, int signal, std::chrono::milliseconds timeout);
 // Whether the child has not ended yet; it is not reaped.
 bool ChildRunning(int pid);
+
+// The system calls that start, wait for and signal children, in one place so that a test can
+// make one fail or see which are made. Everything else uses the system's own.
+struct ProcessCalls {
+  int (*makePipe)(int ends[2]);
+  int (*fork)();
+  int (*waitpid)(int pid, int* status, int options);
+  int (*kill)(int pid, int signal);
+};
+// The calls in use; a test that replaces them puts the ones it found back.
+ProcessCalls& CurrentProcessCalls();
+// The system's own.
+ProcessCalls SystemProcessCalls();
 
 // The path of `name` found on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name);

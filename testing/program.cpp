@@ -15,7 +15,10 @@ namespace {
 constexpr const char* UNDER_TEST_VARIABLE = "KAPRENIA_UNDER_TEST";
 constexpr const char* LINUX_PREFIX = "linux:";
 constexpr const char* WINE_PREFIX = "wine:";
-constexpr const char* BROWSER_PREFIX = "browser:";
+// The page's targets: each engine's name, then a colon; "browser:" stands for Chromium.
+constexpr const char* BROWSER_ENGINES[] = {"chromium", "firefox", "webkit"};
+constexpr const char* DEFAULT_BROWSER_PREFIX = "browser:";
+constexpr const char* DEFAULT_BROWSER_ENGINE = "chromium";
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two captures while waiting
 // Between two captures while watching: fine enough to time a pass of 50 ms, and leaves the
 // program under test its share of the processor.
@@ -105,16 +108,28 @@ bool RunsInXServer(const std::string& target) {
   return StartsWith(target, LINUX_PREFIX) || StartsWith(target, WINE_PREFIX);
 }
 
+std::string BrowserEngine(const std::string& target) {
+  if (StartsWith(target, DEFAULT_BROWSER_PREFIX)) return DEFAULT_BROWSER_ENGINE;
+  for (const std::string engine : BROWSER_ENGINES) {
+    if (StartsWith(target, engine + ":")) return engine;
+  }
+  return "";
+}
+
 std::unique_ptr<Program> StartProgram(const Launch& launch) {
   const std::string target = launch.target.empty() ? TargetUnderTest() : launch.target;
   const std::string native = LINUX_PREFIX;
   const std::string wine = WINE_PREFIX;
   if (StartsWith(target, native)) return StartXProgram(launch, false, target.substr(native.size()));
   if (StartsWith(target, wine)) return StartXProgram(launch, true, target.substr(wine.size()));
-  const std::string browser = BROWSER_PREFIX;
-  if (StartsWith(target, browser)) return StartBrowserProgram(launch, target.substr(browser.size()));
-  return UnstartedProgram("unknown target \"" + target + "\": it must start with " + native +
-                          ", " + wine + " or " + BROWSER_PREFIX);
+  const std::string engine = BrowserEngine(target);
+  if (!engine.empty()) {
+    return StartBrowserProgram(launch, engine, target.substr(target.find(':') + 1));
+  }
+  std::string kinds = native + ", " + wine;
+  for (const std::string name : BROWSER_ENGINES) kinds += ", " + name + ":";
+  return UnstartedProgram("unknown target \"" + target + "\": it must start with " + kinds +
+                          " or " + DEFAULT_BROWSER_PREFIX);
 }
 
 }  // namespace kaptest

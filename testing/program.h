@@ -1,5 +1,5 @@
 // The tests' one way to run the real program and work it as a user would: start it where it
-// runs (the Linux binary or the .exe under Wine in an X server, the page in headless Chromium),
+// runs (the Linux binary or the .exe under Wine in an X server, the page in a browser engine),
 // wait for its window, click and press keys with real input events, read its pixels back as the
 // kit's Picture, ask it to close, and read its status and output. The end-to-end tests know
 // nothing else of where the program runs. Start reading at StartProgram.
@@ -28,7 +28,11 @@ struct Seen {
 // How to start the program under test. `target` names where it runs:
 //   "linux:/abs/path/kaprenia"        the Linux binary in the X server `display` (or $DISPLAY)
 //   "wine:/abs/path/kaprenia.exe"     the .exe under Wine in that X server (same X driver)
-//   "browser:/abs/path/kaprenia.html" the page in headless Chromium (file://), via puppeteer
+//   "chromium:/abs/path/kaprenia.html" the page (file://) in headless Chromium, via puppeteer
+//   "firefox:/abs/path/kaprenia.html"  ... in headless Firefox, via puppeteer over WebDriver BiDi
+//   "webkit:/abs/path/kaprenia.html"   ... in WebKitGTK's MiniBrowser, via WebKitWebDriver, in
+//                                      the X server of $DISPLAY
+//   "browser:/abs/path/kaprenia.html"  the same as chromium:
 // When `target` is empty, StartProgram takes it from the environment variable
 // KAPRENIA_UNDER_TEST, else from the Linux binary this build made.
 struct Launch {
@@ -87,6 +91,8 @@ inline constexpr int TIMED_OUT = -1;
 std::string TargetUnderTest();
 // Whether the target runs in an X server (linux: and wine:), where a test may start its own.
 bool RunsInXServer(const std::string& target);
+// The browser engine of a page target: "chromium", "firefox" or "webkit"; empty for the others.
+std::string BrowserEngine(const std::string& target);
 
 // Starts the program as `launch` says. Never null: a program that could not be started says so
 // through WaitForWindow's `why` and is not Running().

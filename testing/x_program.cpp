@@ -2,7 +2,6 @@
 // same X server. Started as a child whose output goes to files; its window found by title; input
 // through XTest; pixels through XGetImage.
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@ namespace {
 
 constexpr std::chrono::seconds CONNECT_TIMEOUT{10};  // while the X server resets between clients
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while waiting
+constexpr std::chrono::seconds KILLED_TIMEOUT{10};   // for a killed program to be reaped
 constexpr std::chrono::milliseconds FIND_STEP{100};  // looks for the window between two checks
                                                      // that the program still runs
 constexpr const char* CONTROL_PREFIX = "ctrl+";
@@ -116,10 +116,7 @@ class XProgram : public Program {
 
   ~XProgram() override {
     x_.reset();
-    if (pid_ > 0 && status_ == TIMED_OUT) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0 && status_ == TIMED_OUT) EndChild(pid_, SIGKILL, KILLED_TIMEOUT);
     std::remove(options_.stdoutPath.c_str());
     std::remove(options_.stderrPath.c_str());
     std::error_code ignored;

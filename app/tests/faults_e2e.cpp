@@ -99,6 +99,7 @@ bool WaitForPixel(Program& program, Point p, const color& colour) {
 
 constexpr int FLOOD_CLICKS = 10000;
 constexpr unsigned FLOOD_SEED = 1234;  // the same flood every time
+constexpr const char* FLOODED_ENGINE = "chromium";  // the one browser engine flooded
 // Shares of the flood. GO is frequent and BACK rare, so that figures take most of the clicks
 // queued while the program is idle (one a pass, twenty a second), and the queue is worked off.
 constexpr double GO_SHARE = 0.15;
@@ -137,6 +138,11 @@ Point FloodPoint(std::mt19937& random, double kind, const Region& anywhere) {
 }
 
 TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
+  // Ten thousand clicks take minutes in a browser: the page is flooded in Chromium only.
+  const std::string engine = BrowserEngine(TargetUnderTest());
+  if (!engine.empty() && engine != FLOODED_ENGINE) {
+    GTEST_SKIP() << "the page is flooded in " << FLOODED_ENGINE << " only, not in " << engine;
+  }
   std::string why;
   const std::unique_ptr<Program> program = OpenProgram({}, why);
   ASSERT_EQ(why, "");
@@ -237,8 +243,7 @@ class PrivateXServer {
   std::string Log() const { return ReadFile(logFile_); }
 
   void End(int signal) {
-    kill(pid_, signal);
-    WaitForChild(pid_, END_TIMEOUT);
+    EndChild(pid_, signal, END_TIMEOUT);
     pid_ = 0;
   }
 

@@ -95,7 +95,7 @@ int CellOf(FT_Face face) {
 
 bool FitCell(FT_Face face, int cellHeight) {
   FT_F26Dot6 low = SMALLEST_SIZE;
-  FT_F26Dot6 high = LARGEST_EMS_PER_CELL * cellHeight * ONE_PIXEL;
+  FT_F26Dot6 high = FT_F26Dot6{LARGEST_EMS_PER_CELL} * cellHeight * ONE_PIXEL;
   while (low < high) {
     const FT_F26Dot6 middle = (low + high + 1) / 2;
     if (SetSize(face, middle) && CellOf(face) <= cellHeight) {
@@ -243,10 +243,7 @@ bool FreeTypeText::Find(int cellHeight, int style, fontfamily family, const std:
                      std::string& error) {
   selected_ = nullptr;
   selectedFile_.clear();
-  if (cellHeight <= 0) {
-    error = "font size " + std::to_string(cellHeight) + " is not positive";
-    return false;
-  }
+  if (!CellHeightFits(cellHeight, error)) return false;
   if (library_ == nullptr) {
     if (const FT_Error failure = FT_Init_FreeType(&library_); failure != 0) {
       library_ = nullptr;

@@ -103,9 +103,11 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
                         std::string& error) {
   face_.clear();
   metrics_ = {};
-  if (cellHeight <= 0) {
-    error = "font size " + std::to_string(cellHeight) + " is not positive";
-  } else if (kaprenia_text_ready() == 0) {
+  if (!CellHeightFits(cellHeight, error)) {
+    lastError_ = error;
+    return false;
+  }
+  if (kaprenia_text_ready() == 0) {
     error = "no canvas to draw text with: not running in a browser";
   } else {
     std::string cssFamily = GenericFamily(family);

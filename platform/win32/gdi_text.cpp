@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 
@@ -42,6 +43,7 @@ BYTE PitchAndFamily(fontfamily family) {
 }
 
 constexpr int LARGEST_EMS_PER_CELL = 4;  // the search's upper end: a face this odd is not asked
+static_assert(LARGEST_CELL_HEIGHT <= INT_MAX / LARGEST_EMS_PER_CELL, "the search's end is an int");
 constexpr COLORREF INK = RGB(255, 255, 255);
 constexpr WORD MASK_BITS_PER_PIXEL = 32;
 constexpr int COVERAGE_SHIFT = 8;  // the green byte of a 0x00RRGGBB pixel
@@ -103,12 +105,12 @@ bool GdiText::Select(int cellHeight, int style, fontfamily family, const std::st
   HDC dc = static_cast<HDC>(dc_);
   const bool named = family == BY_NAME && !name.empty();
   const std::wstring face = named ? WideFromUtf8(name) : GenericFace(family);
-  if (cellHeight <= 0) {
-    error = "font size " + std::to_string(cellHeight) + " is not positive";
-  } else if (dc == nullptr) {
+  bool usable = CellHeightFits(cellHeight, error);
+  if (usable && dc == nullptr) {
     error = "no device context for text: " + SystemMessage(GetLastError());
+    usable = false;
   }
-  if (!error.empty()) {
+  if (!usable) {
     lastError_ = error;
     return false;
   }

@@ -1,8 +1,9 @@
-// Works the Kaprenia page in Debian's headless Chromium for the tests' BrowserProgram
-// (testing/browser_program.cpp): one command a line on standard input, one answer a line on
-// standard output. Input is real (page.mouse, page.keyboard); pixels come from screenshots of
-// the canvas, never from the program's memory. Answers are "ok" or "error", then fields, each
-// base64 so that any text fits on the line.
+// Works the Kaprenia page in a browser engine for the tests' BrowserProgram
+// (testing/browser_program.cpp): `node driver.js ENGINE`, ENGINE one of chromium, firefox, webkit
+// (engines.js). One command a line on standard input, one answer a line on standard output.
+// Input is real (the engine's pointer and key actions); pixels come from screenshots of the
+// canvas, never from the program's memory. Answers are "ok" or "error", then fields, each base64
+// so that any text fits on the line.
 //
 //   open PATH                   load file://PATH; with KAPRENIA_PAGE_CLOCK=SECONDS in the
 //                               environment the page's clock starts at that second
@@ -10,7 +11,8 @@
 //   click BUTTON X Y            BUTTON: left or right; X, Y in canvas pixels
 //   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
 //   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, ctrl+q
-//   capture X Y W H             ok PNG
+//   capture X Y W H             ok PNG LEFT TOP: a PNG that covers the area, and the canvas
+//                               point of its top-left pixel
 //   clickwatch BUTTON X Y COUNT AX AY AW AH MS
 //                               watches the canvas's area AX AY AW AH from just before COUNT
 //                               clicks at X Y for MS milliseconds: ok, then for the picture at
@@ -22,67 +24,51 @@
 //   quit
 'use strict';
 
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const readline = require('readline');
-const puppeteer = require('puppeteer-core');
+const { launchEngine } = require('./engines');
 
-const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
+const ENGINE = process.argv[2] || 'chromium';
 const CANVAS_ID = 'kaprenia';
+// X keysym names as the DOM's KeyboardEvent.key names them.
 const KEY_NAMES = { Return: 'Enter', Escape: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown',
                     plus: '+', minus: '-', equal: '=', space: ' ', KP_Enter: 'NumpadEnter',
                     KP_Add: 'NumpadAdd', KP_Subtract: 'NumpadSubtract' };
+const CONTROL_PREFIX = 'ctrl+';
 
-let browser = null;
-let page = null;
+let engine = null;
 let canvas = null;  // the canvas's top-left corner in the viewport
-let userDataDir = null;
-const consoleLog = [];
-const consoleErrors = [];
+// Input is answered at once and sent on in order. Where the engine sends a click as one protocol
+// command that its browser queues in order (concurrentClicks), a click goes out without waiting
+// for the clicks before it, so that two clicks in a row reach the page as close together as a
+// user's two fast clicks; other input waits for all before it. Every other command waits until
+// all input is delivered, and reports input that failed.
+let input = Promise.resolve();      // all input sent so far, delivered
+let exclusive = Promise.resolve();  // the last input that must not overlap another
 
 // An empty field is "-", so that fields never run together.
 const b64 = (text) => (String(text) === '' ? '-' : Buffer.from(String(text)).toString('base64'));
 
+// The page's clock from a fixed second on: the program seeds its generator with it.
+const clockFrom = (start) => `(() => {
+  const realNow = Date.now.bind(Date);
+  const offset = ${Number(start)} * 1000 - realNow();
+  Date.now = () => realNow() + offset;
+})();`;
+
 async function open(file) {
+  engine = await launchEngine(ENGINE);
   const clock = process.env.KAPRENIA_PAGE_CLOCK;
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-chromium-'));
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir,
-    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-gpu'],
-  });
-  page = await browser.newPage();
-  await page.setViewport(VIEWPORT);
-  page.on('console', (message) => {
-    const kind = message.type();
-    (kind === 'error' || kind === 'warn' || kind === 'warning' ? consoleErrors : consoleLog)
-      .push(message.text() + '\n');
-  });
-  page.on('pageerror', (error) => consoleErrors.push(String(error) + '\n'));
-  if (clock !== undefined) {
-    // The page's clock from a fixed second on: the program seeds its generator with it.
-    await page.evaluateOnNewDocument((start) => {
-      const realNow = Date.now.bind(Date);
-      const offset = start * 1000 - realNow();
-      Date.now = () => realNow() + offset;
-    }, Number(clock));
-  }
-  await page.goto('file://' + path.resolve(file), { waitUntil: 'load' });
-  const box = await page.$eval('#' + CANVAS_ID, (c) => {
-    const r = c.getBoundingClientRect();
+  await engine.open(file, clock === undefined ? [] : [clockFrom(clock)]);
+  canvas = await engine.evaluate((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
     return { x: r.left, y: r.top };
-  });
-  canvas = box;
+  }, CANVAS_ID);
   return [];
 }
 
 async function state() {
-  if (!page || page.isClosed()) return ['', '', '0'];
-  const s = await page.evaluate(() => ({
+  if (!engine || engine.closed()) return ['', '', '0'];
+  const s = await engine.evaluate(() => ({
     title: document.title,
     status: document.documentElement.dataset.exitStatus || '',
     started: typeof Module !== 'undefined' && !!Module.kapreniaPage,
@@ -90,42 +76,41 @@ async function state() {
   return [s.title, s.status, s.started ? '1' : '0'];
 }
 
-const button = (name) => (name === 'right' ? 'right' : 'left');
 const at = (x, y) => [canvas.x + Number(x), canvas.y + Number(y)];
+const button = (name) => (name === 'right' ? 'right' : 'left');
 
-async function click(name, x, y) {
-  await page.mouse.move(...at(x, y));
-  await page.mouse.down({ button: button(name) });
-  await page.mouse.up({ button: button(name) });
+function send(action, overlaps) {
+  if (overlaps) {
+    input = Promise.all([input, exclusive.then(action)]);
+  } else {
+    input = input.then(action);
+    exclusive = input;
+  }
+  input.catch(() => {});  // reported by the next command that waits for it
+  exclusive.catch(() => {});
   return [];
 }
 
-async function drag(name, x1, y1, x2, y2) {
-  await page.mouse.move(...at(x1, y1));
-  await page.mouse.down({ button: button(name) });
-  await page.mouse.move(...at(x2, y2));
-  await page.mouse.up({ button: button(name) });
-  return [];
-}
+const click = (name, x, y) =>
+  send(() => engine.click(at(x, y), button(name)), engine.concurrentClicks);
+const drag = (name, x1, y1, x2, y2) =>
+  send(() => engine.drag(at(x1, y1), at(x2, y2), button(name)), false);
 
-async function key(name) {
-  const control = name.startsWith('ctrl+');
-  const bare = control ? name.slice('ctrl+'.length) : name;
-  const key = KEY_NAMES[bare] || bare;
-  if (control) await page.keyboard.down('Control');
-  await page.keyboard.press(key);
-  if (control) await page.keyboard.up('Control');
-  return [];
+function key(name) {
+  const control = name.startsWith(CONTROL_PREFIX);
+  const bare = control ? name.slice(CONTROL_PREFIX.length) : name;
+  return send(() => engine.press(KEY_NAMES[bare] || bare, control), false);
 }
 
 async function capture(x, y, w, h) {
   const [left, top] = at(x, y);
-  const png = await page.screenshot({
-    clip: { x: left, y: top, width: Number(w), height: Number(h) },
-    encoding: 'base64',
-    captureBeyondViewport: false,
-  });
-  return [png];  // already base64
+  const shot = await engine.screenshot({ x: left, y: top, width: Number(w), height: Number(h) });
+  return [shot.png, String(shot.left - canvas.x), String(shot.top - canvas.y)];  // PNG: base64
+}
+
+async function output() {
+  const kept = await engine.console();
+  return [b64(kept.log.join('')), b64(kept.errors.join(''))];
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -133,7 +118,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
   const started = Date.now();
   // In the page, between the program's own turns: the canvas as it is shown.
-  await page.evaluate((id, area) => {
+  await engine.evaluate((id, area) => {
     const context = document.getElementById(id).getContext('2d');
     const watch = { on: true, start: performance.now(), last: null, seen: [] };
     const look = () => {
@@ -151,20 +136,10 @@ async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
     window.kapreniaWatch = watch;
     look();
   }, CANVAS_ID, [ax, ay, aw, ah].map(Number));
-  // All the clicks' events sent at once, as fast as the browser takes input: in order, each
-  // answered after the browser has taken it.
-  const input = await page.target().createCDPSession();
-  const [left, top] = at(x, y);
-  const event = (type) => input.send('Input.dispatchMouseEvent', {
-    type, x: left, y: top, button: button(name), clickCount: 1,
-  });
-  await input.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: left, y: top });
-  const sent = [];
-  for (let i = 0; i < Number(count); ++i) sent.push(event('mousePressed'), event('mouseReleased'));
-  await Promise.all(sent);
-  await input.detach();
+  for (let i = 0; i < Number(count); ++i) click(name, x, y);
+  await input;
   await sleep(Math.max(0, Number(ms) - (Date.now() - started)));
-  const seen = await page.evaluate(() => {
+  const seen = await engine.evaluate(() => {
     window.kapreniaWatch.on = false;
     return window.kapreniaWatch.seen;
   });
@@ -172,24 +147,23 @@ async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
 }
 
 async function text() {
-  return [b64(await page.evaluate(() => document.body.innerText))];
+  return [b64(await engine.evaluate(() => document.body.innerText))];
 }
 
 async function close() {
-  if (page && !page.isClosed()) await page.close();
+  if (engine) await engine.closePage();
   return [];
 }
 
 async function quit() {
-  if (browser) await browser.close();
-  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
+  if (engine) await engine.quit();
   process.exit(0);
 }
 
+const inputCommands = { click, drag, key };
 const commands = {
-  open, click, drag, key, capture, clickwatch, close, quit, text,
+  open, capture, clickwatch, output, close, quit, text,
   state: async () => (await state()).map(b64),
-  output: async () => [b64(consoleLog.join('')), b64(consoleErrors.join(''))],
 };
 
 async function main() {
@@ -198,8 +172,13 @@ async function main() {
     const [name, ...args] = line.trim().split(/\s+/);
     let answer;
     try {
-      if (!commands[name]) throw new Error('unknown command ' + name);
-      answer = ['ok', ...(await commands[name](...args))].join(' ');
+      if (inputCommands[name]) {
+        answer = ['ok', ...inputCommands[name](...args)].join(' ');
+      } else {
+        if (!commands[name]) throw new Error('unknown command ' + name);
+        await input;
+        answer = ['ok', ...(await commands[name](...args))].join(' ');
+      }
     } catch (error) {
       answer = 'error ' + b64(error.message);
     }

@@ -244,8 +244,7 @@ double StartUpTime(const XSession& x, const std::string& path, const std::string
     }
     std::this_thread::sleep_for(LOOK_GAP);
   }
-  kill(pid, SIGKILL);
-  WaitForChild(pid, KILLED_TIMEOUT);
+  EndChild(pid, SIGKILL, KILLED_TIMEOUT);
   if (took < 0) Fail(path + " showed no " + title + " window in time");
   return took;
 }

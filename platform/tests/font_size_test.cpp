@@ -1,0 +1,102 @@
+// SetFont's size on the platform's own text engine: a cell of 1 to LARGEST_CELL_HEIGHT pixels is
+// fitted; any other is refused by the engine, and by the window with one "Fatal Error: " line
+// after which it carries on drawing. A browser build's unit tests run under node, which has no
+// canvas: there a size that is not refused fails later, for want of a canvas, and the window's
+// line cannot be read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "font.h"
+#include "headless_window.h"
+
+namespace kaptest {
+namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool ENGINE_HAS_FONTS = false;
+constexpr bool CAN_CAPTURE_STDOUT = false;  // its capture ends the test program at once
+#else
+constexpr bool ENGINE_HAS_FONTS = true;
+constexpr bool CAN_CAPTURE_STDOUT = true;
+#endif
+
+constexpr const char* FACE = "Arial";
+constexpr const char* SIZE_REFUSAL = "font size ";  // how every engine's refusal of a size starts
+// A GDI cell may come out a pixel or two short of the height asked; FreeType's fits exactly.
+constexpr int LARGEST_SHORTFALL = 2;
+constexpr int PICTURE_SIDE = 40;
+constexpr Rect DRAWN_AFTER{5, 5, 20, 20};  // a rectangle drawn after the SetFont
+
+struct SizeCase {
+  const char* name;
+  int size;
+  bool fits;
+};
+
+const SizeCase SIZE_CASES[] = {
+    {"Zero", 0, false},
+    {"MinusOne", -1, false},
+    {"IntMin", INT_MIN, false},
+    {"Smallest", 1, true},
+    {"Largest", LARGEST_CELL_HEIGHT, true},
+    {"FirstRefused", LARGEST_CELL_HEIGHT + 1, false},
+    {"IntMax", INT_MAX, false},
+};
+
+class FontSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FontSizeTest, TheEngineFitsTheCellOrRefusesTheSize) {
+  const SizeCase& c = GetParam();
+  const std::unique_ptr<TextEngine> engine = OpenTextEngine();
+  std::string error;
+  const bool selected = engine->Select(c.size, FONT_BOLD, BY_NAME, FACE, error);
+  if (!c.fits) {
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(error.rfind(SIZE_REFUSAL + std::to_string(c.size), 0), 0u) << error;
+    EXPECT_EQ(engine->SelectedFace(), "");
+    return;
+  }
+  if (!ENGINE_HAS_FONTS) {
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(error.find(SIZE_REFUSAL), std::string::npos) << "the size was refused: " << error;
+    return;
+  }
+  ASSERT_TRUE(selected) << error;
+  const FontMetrics metrics = engine->SelectedMetrics();
+  const int cell = metrics.ascent + metrics.descent;
+  EXPECT_LE(cell, c.size);
+  EXPECT_GE(cell, std::max(1, c.size - LARGEST_SHORTFALL));
+}
+
+TEST_P(FontSizeTest, TheWindowTellsARefusalOnceAndCarriesOn) {
+  if (!CAN_CAPTURE_STDOUT) GTEST_SKIP() << "GoogleTest cannot capture standard output under node";
+  const SizeCase& c = GetParam();
+  TestWindow headless(PICTURE_SIDE, PICTURE_SIDE);
+  window& w = headless.w;
+  ::testing::internal::CaptureStdout();
+  w.SetFont(c.size, FONT_BOLD, BY_NAME, FACE);
+  w.SetFont(c.size, FONT_BOLD, BY_NAME, FACE);  // the same failure is told once
+  w.SetPen(GREEN);
+  w.SetBrush(GREEN);
+  w.DrawRectangle(DRAWN_AFTER.x, DRAWN_AFTER.y, DRAWN_AFTER.Right(), DRAWN_AFTER.Bottom(), FILLED);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  if (!c.fits) {
+    const std::string told = "Fatal Error: " + std::string(SIZE_REFUSAL) + std::to_string(c.size);
+    EXPECT_EQ(printed.rfind(told, 0), 0u) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  } else if (ENGINE_HAS_FONTS) {
+    EXPECT_EQ(printed, "");
+  } else {
+    EXPECT_EQ(printed.find(SIZE_REFUSAL), std::string::npos) << printed;
+  }
+  EXPECT_TRUE(AreaIs(headless.display.Shown(), DRAWN_AFTER, GREEN));
+  EXPECT_TRUE(AreaIs(headless.display.Shown(), {0, 0, PICTURE_SIDE, DRAWN_AFTER.y}, WHITE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeTest, ::testing::ValuesIn(SIZE_CASES), CaseName());
+
+}  // namespace
+}  // namespace kaptest

@@ -1,0 +1,195 @@
+// One way to work a page in each of three browser engines, for the tests' driver (driver.js) and
+// the benchmark (bench.js): Chromium and Firefox through puppeteer-core (Chrome's DevTools
+// protocol and WebDriver BiDi), WebKitGTK through its WebKitWebDriver (W3C WebDriver, our own
+// small client). Input is real (the protocols' pointer and key actions); pixels come from
+// screenshots, never from the page's memory.
+//
+// launchEngine(name) gives an engine with:
+//   open(file, preloads)   load file://FILE; each preload (a script's source) runs before the page's
+//   evaluate(fn, ...args)  fn's result in the page (JSON values)
+//   click(at, button)      press and release at `at` ([x, y] in viewport pixels), button "left"
+//                          or "right"
+//   drag(from, to, button) press at `from`, move to `to` and release there
+//   press(key, control)    a key by the DOM's KeyboardEvent.key name ("Enter", "a") or "F1",
+//                          "NumpadEnter", "NumpadAdd", "NumpadSubtract"; with Control held
+//   screenshot(clip)       { png (base64), left, top }: a PNG covering the clip, and the viewport
+//                          point of its top-left pixel
+//   console()              { log, errors }: the page's console lines so far
+//   closePage(), closed(), quit()
+//   concurrentClicks       whether a click may be sent before the input before it is delivered:
+//                          it is one protocol command, which the browser queues in order
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { WebDriverSession } = require('./webdriver');
+
+// Where Debian puts each engine; the environment may name another build.
+const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.KAPRENIA_FIREFOX || '/usr/bin/firefox-esr';
+const WEBKIT_DRIVER = process.env.KAPRENIA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const WEBKIT_BROWSER = process.env.KAPRENIA_WEBKIT_BROWSER ||
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-background-networking',
+                       '--disable-component-update', '--disable-sync', '--no-first-run',
+                       '--disable-gpu'];
+
+const isError = (kind) => kind === 'error' || kind === 'warn' || kind === 'warning';
+
+// Chromium and Firefox: puppeteer-core's Page over either protocol.
+async function launchPuppeteer(name) {
+  const puppeteer = require('puppeteer-core');
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `kaprenia-${name}-`));
+  const browser = await puppeteer.launch(name === 'firefox'
+    ? { browser: 'firefox', executablePath: FIREFOX, headless: true, userDataDir: scratch }
+    : { executablePath: CHROMIUM, headless: true, userDataDir: scratch, args: CHROMIUM_ARGS });
+  const log = [];
+  const errors = [];
+  let page = null;
+  return {
+    async open(file, preloads = []) {
+      if (!page) {
+        page = await browser.newPage();
+        await page.setViewport(VIEWPORT);
+        page.on('console', (message) => {
+          (isError(message.type()) ? errors : log).push(message.text() + '\n');
+        });
+        page.on('pageerror', (error) => errors.push(String(error) + '\n'));
+      }
+      for (const source of preloads) await page.evaluateOnNewDocument(source);
+      await page.goto('file://' + path.resolve(file), { waitUntil: 'load' });
+    },
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    concurrentClicks: name === 'firefox',  // BiDi: one input.performActions a click
+    // One action sequence for the whole click where the protocol has them (BiDi): a click
+    // reaches the page as soon as in Chromium.
+    click: ([x, y], button) => page.mouse.click(x, y, { button }),
+    async drag(from, to, button) {
+      await page.mouse.move(...from);
+      await page.mouse.down({ button });
+      await page.mouse.move(...to);
+      await page.mouse.up({ button });
+    },
+    async press(key, control) {
+      // BiDi takes WebDriver's key values; puppeteer knows no name for some of them.
+      const value = name === 'firefox' ? WEBDRIVER_KEYS[key] || key : key;
+      if (control) await page.keyboard.down('Control');
+      await page.keyboard.press(value);
+      if (control) await page.keyboard.up('Control');
+    },
+    async screenshot(clip) {
+      const png = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
+      return { png, left: clip.x, top: clip.y };
+    },
+    console: () => ({ log, errors }),
+    async closePage() { if (page && !page.isClosed()) await page.close(); },
+    closed: () => !page || page.isClosed(),
+    async quit() {
+      await browser.close();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+// WebDriver's key values for keys that are not characters (the standard's table of them).
+const WEBDRIVER_KEYS = {
+  Escape: '\uE00C', Enter: '\uE006', NumpadEnter: '\uE007', Control: '\uE009', Shift: '\uE008',
+  ArrowUp: '\uE013', ArrowDown: '\uE015', ArrowLeft: '\uE012', ArrowRight: '\uE014',
+  NumpadAdd: '\uE025', NumpadSubtract: '\uE027', F1: '\uE031',
+};
+const WEBDRIVER_BUTTONS = { left: 0, right: 2 };
+
+// What the page says on its console, kept by the page itself: WebDriver's classic protocol has
+// no console to listen to. Run before the page's own scripts (see open below).
+const CONSOLE_RECORDER = `(() => {
+  const kept = window.__kapreniaConsole = { log: [], errors: [] };
+  for (const kind of ['log', 'info', 'debug', 'warn', 'error']) {
+    const original = console[kind].bind(console);
+    const into = kind === 'warn' || kind === 'error' ? kept.errors : kept.log;
+    console[kind] = (...args) => { into.push(args.map(String).join(' ') + '\\n'); original(...args); };
+  }
+  window.addEventListener('error', (e) => kept.errors.push(String(e.error || e.message) + '\\n'));
+})();`;
+
+// WebKitGTK: MiniBrowser in automation mode, in the X server of $DISPLAY. The classic protocol
+// has no script that runs before a page's own, so a page with preloads (and the console
+// recorder, always) is loaded from a copy with them early in its head: the page's own bytes are
+// otherwise unchanged, from the same kind of file:// URL.
+async function launchWebKit() {
+  const session = new WebDriverSession(WEBKIT_DRIVER, {
+    'webkitgtk:browserOptions': { binary: WEBKIT_BROWSER, args: ['--automation'] },
+  }, process.env);
+  await session.start();
+  await session.command('POST', '/window/rect', { width: VIEWPORT.width, height: VIEWPORT.height });
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-webkit-'));
+  let open = false;
+  const evaluate = (fn, ...args) => session.command('POST', '/execute/sync', {
+    script: `return (${fn}).apply(null, arguments);`, args,
+  });
+  const move = ([x, y]) => ({ type: 'pointerMove', origin: 'viewport', duration: 0,
+                              x: Math.round(x), y: Math.round(y) });
+  const pointer = (actions) => session.command('POST', '/actions', { actions: [{
+    type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  const down = (button) => ({ type: 'pointerDown', button: WEBDRIVER_BUTTONS[button] });
+  const up = (button) => ({ type: 'pointerUp', button: WEBDRIVER_BUTTONS[button] });
+  const key = (type, value) => ({ type, value: WEBDRIVER_KEYS[value] || value });
+  return {
+    async open(file, preloads = []) {
+      const page = path.resolve(file);
+      const copy = path.join(scratch, path.basename(page));
+      const scripts = [CONSOLE_RECORDER, ...preloads]
+        .map((source) => `<script>${source}</script>\n`).join('');
+      const html = fs.readFileSync(page, 'latin1');  // bytes kept as they are
+      // After the charset, which must come early, and before any security policy, which would
+      // refuse scripts that are not the page's own.
+      const tag = [/<meta charset[^>]*>/i, /<head[^>]*>/i].map((re) => html.search(re))
+        .find((found) => found >= 0);
+      const at = tag === undefined ? 0 : html.indexOf('>', tag) + 1;
+      fs.writeFileSync(copy, html.slice(0, at) + scripts + html.slice(at), 'latin1');
+      await session.command('POST', '/url', { url: 'file://' + copy });
+      open = true;
+    },
+    evaluate,
+    concurrentClicks: false,  // one command at a time to WebKitWebDriver
+    click: (at, button) => pointer([move(at), down(button), up(button)]),
+    drag: (from, to, button) => pointer([move(from), down(button), move(to), up(button)]),
+    press(pressed, control) {
+      const actions = [key('keyDown', pressed), key('keyUp', pressed)];
+      return session.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard',
+        actions: control ? [key('keyDown', 'Control'), ...actions, key('keyUp', 'Control')]
+                         : actions }] });
+    },
+    async screenshot() {
+      return { png: await session.command('GET', '/screenshot'), left: 0, top: 0 };
+    },
+    async console() {
+      if (!open) return { log: [], errors: [] };
+      return evaluate(() => window.__kapreniaConsole || { log: [], errors: [] });
+    },
+    async closePage() {
+      if (open) await session.command('DELETE', '/window');
+      open = false;
+    },
+    closed: () => !open,
+    async quit() {
+      await session.end();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+const ENGINES = {
+  chromium: () => launchPuppeteer('chromium'),
+  firefox: () => launchPuppeteer('firefox'),
+  webkit: launchWebKit,
+};
+
+async function launchEngine(name) {
+  if (!ENGINES[name]) throw new Error(`unknown engine "${name}": ${Object.keys(ENGINES).join(', ')}`);
+  return ENGINES[name]();
+}
+
+module.exports = { launchEngine, VIEWPORT };
