@@ -136,7 +136,7 @@ async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
     window.kapreniaWatch = watch;
     look();
   }, CANVAS_ID, [ax, ay, aw, ah].map(Number));
-  for (let i = 0; i < Number(count); ++i) click(name, x, y);
+  send(() => engine.clicks(at(x, y), button(name), Number(count)), false);
   await input;
   await sleep(Math.max(0, Number(ms) - (Date.now() - started)));
   const seen = await engine.evaluate(() => {
