@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything that building, running and testing Kaprenia needs.
+# Installs, from Debian's packages, what Kaprenia needs:
+#   install-deps.sh --run    only what building and running the Linux program needs (scripts/run.sh)
+#   install-deps.sh [--test] that and everything the tests, the Windows program, the browser page
+#                            and the packages need (scripts/test.sh, scripts/package.sh)
+# A second argument --list prints the packages of that set instead, installed or not.
 # Safe to run again: apt-get only acts when something is missing. Needs root or sudo.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # toolchain
-  g++ cmake make pkg-config git ca-certificates
+  g++ cmake make pkg-config
   # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
   # metric-compatible Arial (Chromium takes it for "Arial" too)
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+)
+test_packages=(
+  git ca-certificates
   # tests and benchmarks; jq reads the benchmarks' JSON
   libgtest-dev libgmock-dev libbenchmark-dev jq
   # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
-  xvfb xauth libx11-dev libxtst-dev libpng-dev x11-utils
+  xvfb xauth libxtst-dev libpng-dev x11-utils
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest
@@ -25,9 +32,28 @@ packages=(
   # the page's end-to-end tests in the two other engines: Firefox (puppeteer-core over WebDriver
   # BiDi) and WebKitGTK (WebKitWebDriver with its MiniBrowser)
   firefox-esr webkit2gtk-driver
+  # the packages users download (scripts/package.sh) and their checks: dpkg-shlibdeps, the
+  # Windows installer's compiler, lintian, hardening-check; diffoscope says why two builds differ
+  dpkg-dev nsis lintian devscripts diffoscope-minimal
 )
-# Some builds of nodejs bring npm with them and conflict with Debian's npm package.
-command -v npm >/dev/null || packages+=(npm)
+
+case "${1:---test}" in
+  --run) packages=("${run_packages[@]}") ;;
+  --test)
+    packages=("${run_packages[@]}" "${test_packages[@]}")
+    # Some builds of nodejs bring npm with them and conflict with Debian's npm package.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+  *)
+    echo "usage: install-deps.sh [--run|--test]" >&2
+    exit 2
+    ;;
+esac
+
+if [ "${2:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,9 @@
 # and UndefinedBehaviorSanitizer; the Windows program, cross-built, its unit tests under Wine; the
 # browser page, built with emscripten, its unit tests under node; and the end-to-end tests against
 # the .exe under Wine (win.e2e.*) and the page in headless Chromium (web.e2e.*), headless Firefox
-# (firefox.e2e.*) and WebKitGTK (webkit.e2e.*), registered by the debug build. Warnings are errors in CI.
+# (firefox.e2e.*) and WebKitGTK (webkit.e2e.*), registered by the debug build; and the packages
+# users download, built twice and compared (scripts/reproduce.sh), checked by the debug build's
+# package.* tests. Warnings are errors in CI.
 # Usage: scripts/test.sh [--quick]
 #   --quick  the debug build and its tests only (no Windows, no browser), for one's own
 #            iterations; CI runs the whole.
@@ -40,6 +42,7 @@ xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
 # stopped when the script ends, however it ends.
 windows_exe=""
 web_page=""
+packages=""
 if $others; then
   windows_exe="$PWD/build/windows/bin/kaprenia.exe"
   stop_wineserver() { WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true; }
@@ -60,6 +63,12 @@ if $others; then
   ctest --preset web
   echo "== browser driver"
   (cd testing/browser && npm ci --no-audit --no-fund)
+
+  # ---- The packages users download, built twice and compared byte for byte, then checked by
+  # the debug build's package.* tests ---------------------------------------------------------
+  echo "== packages (reproducible)"
+  KAPRENIA_SKIP_DEPS=1 bash scripts/reproduce.sh
+  packages="$PWD/build/reproduce/first/build/packages"
 fi
 
 # ---- Linux: debug (which also runs the end-to-end tests against the .exe and the page) and asan
@@ -69,7 +78,8 @@ for preset in "${presets[@]}"; do
   # none).
   others_under_test=()
   [ "$preset" = debug ] &&
-    others_under_test=(-DKAPRENIA_WINDOWS_EXE="$windows_exe" -DKAPRENIA_WEB_PAGE="$web_page")
+    others_under_test=(-DKAPRENIA_WINDOWS_EXE="$windows_exe" -DKAPRENIA_WEB_PAGE="$web_page"
+      -DKAPRENIA_PACKAGES="$packages")
   cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" "${others_under_test[@]}" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset tests"
