@@ -6,8 +6,9 @@
 # its JSON); kaprenia_measure drives the real program with real clicks and reads /proc, and times
 # its start-up against a bare Xlib window (kaprenia_bare_window), the two started in turn. A
 # figure that is missing or failed ends the script with a line that names it.
-# The Windows program's figures follow, under Wine, and the browser page's, measured in one
-# headless Chromium against a floor page in the same browser (testing/browser/bench.js).
+# The Windows program's figures follow, under Wine, and the browser page's, measured in
+# Chromium, Firefox and WebKit, each against a floor page in the same engine
+# (testing/browser/bench.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -158,12 +159,14 @@ awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v
         "(reported)", "", "")
   }'
 
-# ---- The browser page: the web preset's page in headless Chromium, against a floor page (the
-# bare computation putting 500 rows on a canvas, no yields) in the same browser and run.
+# ---- The browser page: the web preset's page in headless Chromium, headless Firefox and
+# WebKitGTK (in Xvfb), each against a floor page (the bare computation putting 500 rows on a
+# canvas, no yields) in the same engine and run.
 cmake --preset web >/dev/null
 cmake --build --preset web --target kaprenia >/dev/null
 (cd testing/browser && npm ci --no-audit --no-fund >/dev/null)
-node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt" 2>"$out/web.err" ||
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+  node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt" 2>"$out/web.err" ||
   fail "the browser benchmark failed: $(tr '\n' ' ' <"$out/web.err")"
 web_floor=$(measured web_floor_ms "$out/web.txt")
 web_run=$(measured web_figure_k8_ms "$out/web.txt")
@@ -194,4 +197,27 @@ awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web
     row("wasm memory at its peak: start-up and three figures", sprintf("%d", heap), "B", "(reported)",
         "", "")
     printf "\n* includes the wait for the idle loop'"'"'s next pass (up to 50 ms), as on the desktop\n"
+  }'
+
+# The same figure in the two other engines, each against its own floor page.
+engine_rows=""
+for engine in firefox webkit; do
+  engine_rows+="$engine $(measured "${engine}_floor_ms" "$out/web.txt")"
+  engine_rows+=" $(measured "${engine}_figure_k8_ms" "$out/web.txt")"
+  engine_rows+=" $(measured "${engine}_load_to_panel_ms" "$out/web.txt");"
+done
+awk -v rows="$engine_rows" "$table_rows"'
+  BEGIN {
+    printf "\nThe browser page in Firefox and WebKit, each against its own floor (medians, as above)\n\n"
+    row("figure", "measured", "", "target", "ratio", "")
+    n = split(rows, engines, ";")
+    for (i = 1; i < n; ++i) {
+      split(engines[i], f, " ")
+      row(f[1] " floor page: 500 rows computed and put on a canvas", sprintf("%.2f", f[2]), "ms",
+          "(its floor)", "1.00", "")
+      row(f[1] " page, k=8: run panel shown to control panel back", sprintf("%.2f", f[3]), "ms",
+          "<= 1.5 x its floor", sprintf("%.2f", f[3] / f[2]), verdict(f[3] / f[2] <= 1.5))
+      row(f[1] " page load to the first control panel", sprintf("%.1f", f[4]), "ms", "(reference)",
+          "", "")
+    }
   }'

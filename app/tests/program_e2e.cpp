@@ -197,6 +197,10 @@ TEST(ProgramE2e, WithoutFontsEverythingButTheTextIsDrawnAndOneFatalErrorIsTold) 
   // No font at all: neither Arial nor anything standing in for it. Fonts are taken away through
   // fontconfig, which the Linux binary and Chromium use and Wine does not.
   if (TargetUnderTest().rfind("wine:", 0) == 0) GTEST_SKIP() << "Wine finds fonts otherwise";
+  if (BrowserEngine(TargetUnderTest()) == "webkit") {
+    GTEST_SKIP() << "WebKitGTK's WebDriver screenshots of a MiniBrowser without fonts do not come "
+                    "back once other MiniBrowsers have run in the same X server";
+  }
   const std::string config = ::testing::TempDir() + "kaprenia-program-no-font.conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   Launch launch;

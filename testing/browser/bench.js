@@ -1,25 +1,28 @@
-// Speed and memory of the page in one headless Chromium, for scripts/bench.sh: prints
+// Speed and memory of the page in each browser engine, for scripts/bench.sh: prints
 // "name value" lines. A whole k=8 figure (the run panel shown to the control panel back, and
-// the GO click to the control panel back) against a floor page in the same browser: the bare
+// the GO click to the control panel back) against a floor page in the same engine: the bare
 // computation writing 500 rows into an ImageData and putting each row on a canvas, no yields.
-// Also the page's load to its first control panel, its size and the wasm heap at its peak.
-// Times come from the page's own clock (performance.now) around the canvas's putImageData calls.
+// Also the page's load to its first control panel, and once, its size and the wasm heap at its
+// peak. Times come from the page's own clock (performance.now) around the canvas's putImageData
+// calls. Usage: node bench.js PAGE [RUNS] [ENGINE...]; engines: chromium (its lines start
+// "web_"), firefox, webkit (in the X server of $DISPLAY).
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { launchEngine } = require('./engines');
 
 const PAGE = path.resolve(process.argv[2]);
 const RUNS = Number(process.argv[3] || 9);          // figures and floors, interleaved
-const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };
+const ENGINES = process.argv.length > 4 ? process.argv.slice(4) : ['chromium', 'firefox', 'webkit'];
 const GO = { x: 35, y: 525 };       // where a user clicks GO, in canvas pixels
 const PANEL_ROW = 511;              // a row of the panel's boxes: shown with every panel
 const SETTLE_MS = 300;              // after the start-up panel, before the first GO
-const FIGURES_PER_LOAD = 3;         // V8 compiles a function fully only after a first slow call
+const FIGURES_PER_LOAD = 3;         // engines compile a function fully only after a first slow call
+const FIGURE_TIMEOUT_MS = 60000;    // for a figure to be done
+const LOOK_AGAIN_MS = 10;           // between two looks at the page while waiting
 
 // The floor: the same automaton as the program (8 colours, 1003 cells, 500 generations), each
 // row written into an ImageData and put on a canvas of the program's size.
@@ -47,8 +50,9 @@ window.floor = () => {
 };
 </script>`;
 
-// Records every putImageData of the page: when it began and ended, which rows it put.
-function recordPuts() {
+// Records every putImageData of the page: when it began and ended, which rows it put. Runs
+// before the page's own scripts.
+const RECORD_PUTS = `(() => {
   window.puts = [];
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...rest) {
@@ -56,76 +60,96 @@ function recordPuts() {
     put.call(this, image, x, y, ...rest);
     window.puts.push({ begun, ended: performance.now(), top: y, bottom: y + image.height });
   };
-}
+})();`;
 
 const median = (values) => [...values].sort((p, q) => p - q)[Math.floor(values.length / 2)];
 const onPanel = (p) => p.top <= PANEL_ROW && PANEL_ROW < p.bottom;
 
-async function main() {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-bench-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, userDataDir,
-    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-gpu'],
-  });
-  const floorFile = path.join(userDataDir, 'floor.html');
-  fs.writeFileSync(floorFile, FLOOR_PAGE);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-  const floorPage = await browser.newPage();
-  await floorPage.goto('file://' + floorFile);
-  const program = await browser.newPage();
-  await program.setViewport(VIEWPORT);
-  await program.evaluateOnNewDocument(recordPuts);
+// Waits until fn(...args) holds in the page.
+async function waitFor(engine, timeoutMs, fn, ...args) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await engine.evaluate(fn, ...args))) {
+    if (Date.now() > deadline) throw new Error('timed out waiting for the page');
+    await sleep(LOOK_AGAIN_MS);
+  }
+}
+
+// One engine's figures: its lines, named with `prefix`.
+async function measure(name, prefix, scratch) {
+  const floorFile = path.join(scratch, 'floor.html');
+  fs.writeFileSync(floorFile, FLOOR_PAGE);
+  const engine = await launchEngine(name);
   const loads = [];
   const runs = [];       // the figures after the first of a load
   const firstRuns = [];  // the first of each load, the WebAssembly not yet fully compiled
   const fromClick = [];
   const floors = [];
-  for (let i = 0; i < RUNS; ++i) {
-    // A fresh load each time: the load time, then one figure from GO.
-    await program.goto('file://' + PAGE, { waitUntil: 'load' });
-    await program.waitForFunction((row) => window.puts.some((p) => p.top <= row && row < p.bottom),
-                                  {}, PANEL_ROW);
-    loads.push(await program.evaluate((row) => window.puts.find(
-      (p) => p.top <= row && row < p.bottom).ended, PANEL_ROW));
-    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
-    const box = await program.$eval('#kaprenia', (c) => c.getBoundingClientRect().toJSON());
-    for (let figure = 0; figure < FIGURES_PER_LOAD; ++figure) {
-      await program.evaluate(() => {
-        window.puts = [];
-        window.released = 0;
-        document.getElementById('kaprenia').addEventListener(
-          'pointerup', () => { window.released = performance.now(); },
-          { capture: true, once: true });
+  let heap = 0;
+  try {
+    for (let i = 0; i < RUNS; ++i) {
+      // A fresh load each time: the load time, then the figures from GO.
+      await engine.open(PAGE, [RECORD_PUTS]);
+      const panelShown = (row) => window.puts.some((p) => p.top <= row && row < p.bottom);
+      await waitFor(engine, FIGURE_TIMEOUT_MS, panelShown, PANEL_ROW);
+      loads.push(await engine.evaluate((row) => window.puts.find(
+        (p) => p.top <= row && row < p.bottom).ended, PANEL_ROW));
+      await sleep(SETTLE_MS);
+      const box = await engine.evaluate(() => {
+        const r = document.getElementById('kaprenia').getBoundingClientRect();
+        return { x: r.left, y: r.top };
       });
-      await program.mouse.click(box.x + GO.x, box.y + GO.y);
-      // The run panel, the figure's rows, then the control panel: the second put on the panel.
-      await program.waitForFunction((row) => window.puts.filter(
-        (p) => p.top <= row && row < p.bottom).length >= 2, { timeout: 60000 }, PANEL_ROW);
-      const puts = await program.evaluate(() => window.puts);
-      const released = await program.evaluate(() => window.released);
-      const panels = puts.filter(onPanel);
-      (figure === 0 ? firstRuns : runs).push(panels[1].ended - panels[0].begun);
-      fromClick.push(panels[1].ended - released);
-      await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+      for (let figure = 0; figure < FIGURES_PER_LOAD; ++figure) {
+        await engine.evaluate(() => {
+          window.puts = [];
+          window.released = 0;
+          document.getElementById('kaprenia').addEventListener(
+            'pointerup', () => { window.released = performance.now(); },
+            { capture: true, once: true });
+        });
+        await engine.click([box.x + GO.x, box.y + GO.y], 'left');
+        // The run panel, the figure's rows, then the control panel: the second put on the panel.
+        await waitFor(engine, FIGURE_TIMEOUT_MS, (row) => window.puts.filter(
+          (p) => p.top <= row && row < p.bottom).length >= 2, PANEL_ROW);
+        const puts = await engine.evaluate(() => window.puts);
+        const released = await engine.evaluate(() => window.released);
+        const panels = puts.filter(onPanel);
+        (figure === 0 ? firstRuns : runs).push(panels[1].ended - panels[0].begun);
+        fromClick.push(panels[1].ended - released);
+        await sleep(SETTLE_MS);
+      }
+      heap = await engine.evaluate(() => Module.HEAPU8.buffer.byteLength);
+      await engine.open(floorFile);
+      floors.push(await engine.evaluate(() => window.floor()));
     }
-    floors.push(await floorPage.evaluate(() => window.floor()));
+  } finally {
+    await engine.quit();
   }
-  const heap = await program.evaluate(() => Module.HEAPU8.buffer.byteLength);
-  await browser.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  return {
+    [`${prefix}_floor_ms`]: median(floors),
+    [`${prefix}_figure_k8_ms`]: median(runs),
+    [`${prefix}_first_figure_k8_ms`]: median(firstRuns),
+    [`${prefix}_click_to_panel_k8_ms`]: median(fromClick),
+    [`${prefix}_load_to_panel_ms`]: median(loads),
+    [`${prefix}_wasm_heap_bytes`]: heap,
+  };
+}
 
+async function main() {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-bench-'));
   const page = fs.readFileSync(PAGE);
-  const lines = {
-    web_floor_ms: median(floors),
-    web_figure_k8_ms: median(runs),
-    web_first_figure_k8_ms: median(firstRuns),
-    web_click_to_panel_k8_ms: median(fromClick),
-    web_load_to_panel_ms: median(loads),
+  let lines = {
     web_page_bytes: page.length,
     web_page_gzip_bytes: zlib.gzipSync(page, { level: 9 }).length,
-    web_wasm_heap_bytes: heap,
   };
+  try {
+    for (const name of ENGINES) {
+      lines = { ...lines, ...(await measure(name, name === 'chromium' ? 'web' : name, scratch)) };
+    }
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
   for (const [name, value] of Object.entries(lines)) {
     console.log(name, typeof value === 'number' && !Number.isInteger(value) ? value.toFixed(2) : value);
   }

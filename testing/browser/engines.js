@@ -24,6 +24,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { endGroupOnExit } = require('./process_group');
 const { WebDriverSession } = require('./webdriver');
 
 // Where Debian puts each engine; the environment may name another build.
@@ -47,13 +48,14 @@ async function launchPuppeteer(name) {
   const browser = await puppeteer.launch(name === 'firefox'
     ? { browser: 'firefox', executablePath: FIREFOX, headless: true, userDataDir: scratch }
     : { executablePath: CHROMIUM, headless: true, userDataDir: scratch, args: CHROMIUM_ARGS });
+  const endBrowser = endGroupOnExit(browser.process().pid);  // puppeteer's group of its own
   const log = [];
   const errors = [];
   let page = null;
   return {
     async open(file, preloads = []) {
       if (!page) {
-        page = await browser.newPage();
+        [page] = await browser.pages();  // the tab the browser opened with
         await page.setViewport(VIEWPORT);
         page.on('console', (message) => {
           (isError(message.type()) ? errors : log).push(message.text() + '\n');
@@ -91,8 +93,14 @@ async function launchPuppeteer(name) {
     console: () => ({ log, errors }),
     async closePage() { if (page && !page.isClosed()) await page.close(); },
     closed: () => !page || page.isClosed(),
+    // The profile is thrown away: the browser's processes are ended at once, without the
+    // orderly close that takes Firefox a second and more.
     async quit() {
-      await browser.close();
+      const browserProcess = browser.process();
+      const ended = browserProcess.exitCode !== null ? Promise.resolve()
+        : new Promise((resolve) => browserProcess.once('exit', resolve));
+      endBrowser();
+      await ended;
       fs.rmSync(scratch, { recursive: true, force: true });
     },
   };

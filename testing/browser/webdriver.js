@@ -6,6 +6,7 @@
 const childProcess = require('child_process');
 const http = require('http');
 const net = require('net');
+const { endGroupOnExit } = require('./process_group');
 
 const HOST = '127.0.0.1';
 const READY_TIMEOUT_MS = 10000;  // for the driver to answer its first /status
@@ -76,8 +77,10 @@ class WebDriverSession {
 
   async start() {
     this.port = await freePort();
+    // A group of its own, with the browser it starts: both are ended together.
     this.driver = childProcess.spawn(this.executable, [`--port=${this.port}`],
-                                     { stdio: 'ignore', env: this.env });
+                                     { stdio: 'ignore', env: this.env, detached: true });
+    this.endGroup = endGroupOnExit(this.driver.pid);
     const ended = new Promise((resolve) => this.driver.once('exit', resolve));
     this.ended = ended;
     const deadline = Date.now() + READY_TIMEOUT_MS;
@@ -102,7 +105,7 @@ class WebDriverSession {
     this.id = null;
     if (!this.driver) return;
     this.driver.kill('SIGTERM');
-    const killed = sleep(QUIT_TIMEOUT_MS).then(() => this.driver.kill('SIGKILL'));
+    const killed = sleep(QUIT_TIMEOUT_MS).then(this.endGroup);
     await Promise.race([this.ended, killed]);
   }
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# What a user of a fresh Debian 12 meets, tried in throwaway roots that debootstrap makes under
+# build/fresh-debian/ (minbase; root, the network to Debian's mirror, a few minutes; not run by
+# CI, whose package.* tests use a private dpkg root instead):
+#   deb  apt-get install ./kaprenia_….deb pulls what it needs, `kaprenia --version` answers, the
+#        menu entry is there, and apt-get purge leaves no file of it anywhere
+#   run  the first command's install (install-deps.sh --run) and build, timed; none of the test,
+#        Windows or browser tools is installed
+# Usage: scripts/fresh-debian.sh deb|run   (deb: after scripts/package.sh linux)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-}
+case "$what" in deb | run) ;; *) echo "usage: scripts/fresh-debian.sh deb|run" >&2; exit 2 ;; esac
+[ "$(id -u)" -eq 0 ] || { echo "fresh-debian: needs root (debootstrap, chroot)" >&2; exit 1; }
+command -v debootstrap >/dev/null || apt-get install -y -q --no-install-recommends debootstrap
+
+MIRROR=http://deb.debian.org/debian
+base=$PWD/build/fresh-debian/base
+root=$PWD/build/fresh-debian/$what
+[ -f "$base/etc/debian_version" ] || debootstrap --variant=minbase bookworm "$base" "$MIRROR" >/dev/null
+rm -rf "$root"
+cp -a "$base" "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc"
+trap 'umount "$root/proc"' EXIT
+in_root() { chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$1"; }
+# Every file of the root but the caches, logs and scratch that apt and dpkg keep for themselves.
+LIST_FILES='find / -xdev \( -path /proc -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /tmp \) -prune -o -print | sort'
+
+if [ "$what" = deb ]; then
+  debs=(build/packages/kaprenia_*_amd64.deb)
+  cp "${debs[0]}" "$root/tmp/kaprenia.deb"
+  in_root "apt-get update -q >/dev/null; $LIST_FILES >/tmp/before"
+  in_root 'apt-get install -y -q /tmp/kaprenia.deb 2>/dev/null | grep -E "newly installed|Need to get|After this"'
+  in_root 'kaprenia --version; test -f /usr/share/applications/io.kaprenia.Kaprenia.desktop'
+  in_root "apt-get purge -y -q kaprenia >/dev/null; $LIST_FILES >/tmp/after"
+  left=$(in_root 'comm -13 /tmp/before /tmp/after | grep -i kaprenia || true')
+  [ -z "$left" ] || { echo "fresh-debian: left after purge:"$'\n'"$left" >&2; exit 1; }
+  echo "fresh-debian: installed, ran and purged; nothing of it left"
+else
+  git clone -q "$PWD" "$root/root/kaprenia"
+  start=$(date +%s)
+  in_root 'cd /root/kaprenia && bash scripts/install-deps.sh --run 2>/dev/null | grep -E "newly installed|Need to get|After this"'
+  installed=$(date +%s)
+  in_root 'cd /root/kaprenia && cmake --preset release -B build/run -DKAPRENIA_TESTS=OFF \
+    -DKAPRENIA_BENCHMARKS=OFF >/dev/null && cmake --build build/run --target kaprenia -j 2 >/dev/null &&
+    build/run/bin/kaprenia --version'
+  built=$(date +%s)
+  echo "fresh-debian: install-deps.sh --run $((installed - start)) s, build $((built - installed)) s"
+  tools=$(in_root "dpkg-query -W -f='\${Package}\n' | grep -E '^(wine|g\+\+-mingw|emscripten|nodejs|chromium|firefox|xvfb|libgtest|nsis|lintian)' || true")
+  [ -z "$tools" ] || { echo "fresh-debian: the run set brought:"$'\n'"$tools" >&2; exit 1; }
+fi
