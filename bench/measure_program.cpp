@@ -30,6 +30,7 @@
 #include "panels.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 #include "window.h"
 #include "x_harness.h"
 
@@ -49,9 +50,6 @@ constexpr std::chrono::seconds IDLE_TIME{10};
 constexpr int IDLE_WINDOWS = 3;
 constexpr std::chrono::seconds SETTLE_TIME{1};      // after start-up, before the idle reading
 constexpr std::chrono::microseconds LOOK_GAP{200};  // between two looks at a pixel
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr double PERCENT = 100.0;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
 

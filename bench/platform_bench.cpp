@@ -3,7 +3,7 @@
 // nothing changed, an empty poll for a click, and one whole generation (1001 pixels, one update,
 // one poll; a run is 500 of them). Each on the headless display and on the X11 window; the X11
 // cases are skipped with an error when no display can be opened.
-// Run: xvfb-run -a -s "-screen 0 1280x1024x24" platform_bench --benchmark_repetitions=5
+// Run in the tests' Xvfb (scripts/xvfb.sh): platform_bench --benchmark_repetitions=5
 //        --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 # (testing/browser/bench.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target automaton_bench kaprenia_measure kaprenia kaprenia_bare_window \
@@ -20,9 +21,8 @@ bin=build/release/bin
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# -noreset: the server would refuse connections for a moment after the first program leaves.
 # Each program's own failure is reported below, figure by figure; its messages are kept.
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
+"${xvfb[@]}" bash -c '
   "$1/automaton_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$2/bench.json" \
     --benchmark_out_format=json >/dev/null 2>"$2/bench.err" || true
@@ -124,7 +124,7 @@ cmake --build --preset windows --target kaprenia windows_figure_timing >/dev/nul
 prefix="$PWD/build/windows/wineprefix"
 stop_wineserver() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$out"; }
 trap stop_wineserver EXIT
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
+"${xvfb[@]}" bash -c '
   scripts/wine-run.sh "$3" "$PWD/build/windows/bin/windows_figure_timing.exe" >"$2/win_timing.txt"
   "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" >"$2/win_program.txt"
 ' _ "$bin" "$out" "$prefix"

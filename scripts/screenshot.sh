@@ -10,6 +10,6 @@ bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug --target kaprenia kaprenia_screenshot
 mkdir -p docs
-# The default Xvfb screen is too small and only 8 bits deep for the 1003 x 700 window.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+source scripts/xvfb.sh
+"${xvfb[@]}" \
   build/debug/bin/kaprenia_screenshot build/debug/bin/kaprenia docs/screenshot.png "$colors"

@@ -32,10 +32,7 @@ bash scripts/install-deps.sh
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
-# The default Xvfb screen is too small and only 8 bits deep for the 1003 x 700 window.
-# -noreset: the server would otherwise refuse connections for a moment after each test's last
-# client leaves.
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
+source scripts/xvfb.sh
 
 # ---- Windows: the .exe cross-built with mingw-w64, its unit tests under Wine ----------------
 # The build makes the tests' Wine prefix (build/windows/wineprefix) once; its wineserver is

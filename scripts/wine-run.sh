@@ -8,9 +8,12 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix
-# Quiet (no hint about a missing 32-bit Wine) and no installer dialogs for .NET or Gecko.
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's settings, each unless the environment has it.
+while IFS= read -r line; do
+  name=${line%%=*}
+  [[ $line == *=* && $name =~ ^[A-Z_]+$ ]] || continue
+  [ -n "${!name+set}" ] || export "$line"
+done <"$(dirname "$0")/../testing/wine_settings"
 SERVER_LINGER_SECONDS=60
 mkdir -p "$(dirname "$prefix")"
 (

@@ -207,7 +207,6 @@ class BrowserProgram : public Program {
 
   std::string Stdout() override { return Output(0); }
   std::string Stderr() override { return error_.empty() ? Output(1) : error_; }
-  bool ExactGlyphs() const override { return false; }  // the browser's own font engine
 
   std::string Text() {
     const std::vector<std::string> text = Ask("text");

@@ -32,6 +32,17 @@ bool SamePixels(const Picture& a, const Picture& b) {
   return true;
 }
 
+// The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
+// .exe has Wine's X window but GDI's text, Wine's own fonts and Windows' command line. The page
+// runs in a browser, whichever engine: no title bar, input between frames, its fonts through
+// fontconfig.
+// clang-format off
+//                                        glyphs close  during fontcfg X      command icon
+constexpr Abilities LINUX_ABILITIES   {true,  true,  true,  true,  true,  true,  true};
+constexpr Abilities WINE_ABILITIES    {false, true,  true,  false, true,  false, false};
+constexpr Abilities BROWSER_ABILITIES {false, false, false, true,  false, false, false};
+// clang-format on
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -54,7 +65,6 @@ class Unstarted : public Program {
   int WaitForExit(std::chrono::milliseconds) override { return TIMED_OUT; }
   std::string Stdout() override { return ""; }
   std::string Stderr() override { return why_; }
-  bool ExactGlyphs() const override { return false; }
 
  private:
   std::string why_;
@@ -104,10 +114,6 @@ std::string TargetUnderTest() {
              : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
 }
 
-bool RunsInXServer(const std::string& target) {
-  return StartsWith(target, LINUX_PREFIX) || StartsWith(target, WINE_PREFIX);
-}
-
 std::string BrowserEngine(const std::string& target) {
   if (StartsWith(target, DEFAULT_BROWSER_PREFIX)) return DEFAULT_BROWSER_ENGINE;
   for (const std::string engine : BROWSER_ENGINES) {
@@ -116,20 +122,33 @@ std::string BrowserEngine(const std::string& target) {
   return "";
 }
 
+Abilities AbilitiesOf(const std::string& target) {
+  if (StartsWith(target, LINUX_PREFIX)) return LINUX_ABILITIES;
+  if (StartsWith(target, WINE_PREFIX)) return WINE_ABILITIES;
+  if (!BrowserEngine(target).empty()) return BROWSER_ABILITIES;
+  return {};
+}
+
 std::unique_ptr<Program> StartProgram(const Launch& launch) {
   const std::string target = launch.target.empty() ? TargetUnderTest() : launch.target;
   const std::string native = LINUX_PREFIX;
   const std::string wine = WINE_PREFIX;
-  if (StartsWith(target, native)) return StartXProgram(launch, false, target.substr(native.size()));
-  if (StartsWith(target, wine)) return StartXProgram(launch, true, target.substr(wine.size()));
+  std::unique_ptr<Program> program;
   const std::string engine = BrowserEngine(target);
-  if (!engine.empty()) {
-    return StartBrowserProgram(launch, engine, target.substr(target.find(':') + 1));
+  if (StartsWith(target, native)) {
+    program = StartXProgram(launch, false, target.substr(native.size()));
+  } else if (StartsWith(target, wine)) {
+    program = StartXProgram(launch, true, target.substr(wine.size()));
+  } else if (!engine.empty()) {
+    program = StartBrowserProgram(launch, engine, target.substr(target.find(':') + 1));
+  } else {
+    std::string kinds = native + ", " + wine;
+    for (const std::string name : BROWSER_ENGINES) kinds += ", " + name + ":";
+    return UnstartedProgram("unknown target \"" + target + "\": it must start with " + kinds +
+                            " or " + DEFAULT_BROWSER_PREFIX);
   }
-  std::string kinds = native + ", " + wine;
-  for (const std::string name : BROWSER_ENGINES) kinds += ", " + name + ":";
-  return UnstartedProgram("unknown target \"" + target + "\": it must start with " + kinds +
-                          " or " + DEFAULT_BROWSER_PREFIX);
+  program->abilities_ = AbilitiesOf(target);
+  return program;
 }
 
 }  // namespace kaptest

@@ -25,6 +25,21 @@ struct Seen {
   Picture picture;
 };
 
+// What a target can do, known from its name alone: a test asks for the ability it needs, never
+// for a target by name.
+struct Abilities {
+  bool exactGlyphs = false;          // text drawn by the same FreeType as the unit tests
+  bool closeControl = false;         // a title bar's close control that a test can work
+  bool inputDuringFigure = false;    // clicks and keys reach it while a figure is drawn (a page
+                                     // takes them only between frames)
+  bool fontsFromFontconfig = false;  // FONTCONFIG_FILE decides which fonts it finds
+  bool ownXServer = false;           // runs in an X server that a test may start, kill or deny
+                                     // shared memory
+  bool commandLine = false;          // options and a missing DISPLAY answered on its standard
+                                     // streams, as a Linux command does
+  bool windowIcon = false;           // its window carries this build's icon (_NET_WM_ICON)
+};
+
 // How to start the program under test. `target` names where it runs:
 //   "linux:/abs/path/kaprenia"        the Linux binary in the X server `display` (or $DISPLAY)
 //   "wine:/abs/path/kaprenia.exe"     the .exe under Wine in that X server (same X driver)
@@ -74,7 +89,8 @@ class Program {
   virtual int WaitForExit(std::chrono::milliseconds timeout) = 0;  // status; TIMED_OUT if not
   virtual std::string Stdout() = 0;  // what it printed so far (browser: the console)
   virtual std::string Stderr() = 0;
-  virtual bool ExactGlyphs() const = 0;  // text drawn by the same FreeType as the unit tests
+  const Abilities& Can() const { return abilities_; }  // its target's
+  bool ExactGlyphs() const { return abilities_.exactGlyphs; }
 
   // Where the drawing area lies on the screen, when the target has a screen to tell.
   virtual std::optional<Rect> Placement() { return std::nullopt; }
@@ -83,14 +99,18 @@ class Program {
   // Drops the test's own connection to the program's display, as must be done before that
   // display is ended under the program; nothing can be seen or clicked afterwards.
   virtual void Disconnect() {}
+
+ private:
+  friend std::unique_ptr<Program> StartProgram(const Launch& launch);
+  Abilities abilities_;
 };
 
 inline constexpr int TIMED_OUT = -1;
 
 // The target an empty Launch::target stands for: KAPRENIA_UNDER_TEST, else this build's binary.
 std::string TargetUnderTest();
-// Whether the target runs in an X server (linux: and wine:), where a test may start its own.
-bool RunsInXServer(const std::string& target);
+// What `target` can do; an unknown target, nothing.
+Abilities AbilitiesOf(const std::string& target);
 // The browser engine of a page target: "chromium", "firefox" or "webkit"; empty for the others.
 std::string BrowserEngine(const std::string& target);
 

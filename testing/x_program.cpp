@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "child_process.h"
 #include "program_view.h"
@@ -30,12 +33,22 @@ constexpr const char* CONTROL_PREFIX = "ctrl+";
 constexpr const char* DESKTOP_PROGRAM = "kaprenia-desktop.exe";
 constexpr std::chrono::seconds REGEDIT_TIMEOUT{60};
 
-// Wine quiet (no hint about a missing 32-bit Wine on standard error) and without installer
-// dialogs for .NET and Gecko, unless the test or its environment says otherwise.
-constexpr std::pair<const char*, const char*> WINE_SETTINGS[] = {
-    {"WINEDEBUG", "-all"},
-    {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-};
+// Wine's settings, NAME=value a line (testing/wine_settings, given by CMake), each unless the
+// test or its environment sets NAME.
+constexpr const char* WINE_SETTINGS_FILE = KAPRENIA_WINE_SETTINGS;
+constexpr char COMMENT = '#';
+
+// The settings' lines as name and value.
+std::vector<std::pair<std::string, std::string>> WineSettings() {
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::istringstream lines(ReadFile(WINE_SETTINGS_FILE));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line[0] == COMMENT || equals == std::string::npos) continue;
+    settings.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return settings;
+}
 
 // The Wine prefix when the environment names none: the one the Windows build made for its tests,
 // beside its bin/ folder, so that a test run starts no wineboot of its own.
@@ -92,9 +105,9 @@ class XProgram : public Program {
         return;
       }
       argv.push_back(wine);
-      for (const auto& [name, value] : WINE_SETTINGS) {
-        if (std::getenv(name) == nullptr && !Sets(launch.setEnv, name)) {
-          options_.setEnv.push_back(std::string(name) + "=" + value);
+      for (const auto& [name, value] : WineSettings()) {
+        if (std::getenv(name.c_str()) == nullptr && !Sets(launch.setEnv, name)) {
+          options_.setEnv.push_back(name + "=" + value);
         }
       }
       const std::filesystem::path buildPrefix =
@@ -198,7 +211,6 @@ class XProgram : public Program {
     if (underWine_) DropWineNotices(text);
     return text;
   }
-  bool ExactGlyphs() const override { return !underWine_; }
 
   std::optional<Rect> Placement() override {
     if (id_ == 0) return std::nullopt;

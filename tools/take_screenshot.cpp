@@ -16,6 +16,7 @@
 #include "png_file.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 
 namespace {
 
@@ -35,25 +36,12 @@ constexpr int MAX_DOWN_LAG = 4;  // rows: stripes that repeat every 1 to 4 gener
 constexpr double MOST_CHANCE = 0.6;
 constexpr int MAX_FIGURES = 12;  // GO clicks before the last figure is taken as it is
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{10};   // for the window to appear
-constexpr std::chrono::seconds PANEL_TIMEOUT{10};    // for the first control panel
 constexpr std::chrono::seconds FIGURE_TIMEOUT{120};  // for 500 generations, sanitizers included
-constexpr std::chrono::seconds EXIT_TIMEOUT{10};     // for the program to end after EXIT
 
 constexpr int MIN_ARGS = 3;       // kaprenia_screenshot PROGRAM OUT.png
 constexpr int MAX_ARGS = 4;       // ... COLORS
 constexpr int FAILED_STATUS = 1;  // no screenshot, or a wrong exit status
 constexpr int USAGE_STATUS = 2;   // wrong arguments
-
-bool IsGreen(const Picture& image, Point p) {
-  return image.Contains(p.x, p.y) && image.Get(p.x, p.y) == MakePixel(0, 255, 0);
-}
-
-// GO and ReDraw are both green only when the control panel is drawn after a figure: the run
-// panel has no GO box, and the panel of start-up no ReDraw box.
-bool PanelAfterFigure(const Picture& image) {
-  return IsGreen(image, GO_INSIDE) && IsGreen(image, REDRAW_INSIDE);
-}
 
 bool SameFigure(const Picture& a, const Picture& b) {
   if (a.Width() != b.Width() || a.Height() < FIGURE_ROWS || b.Height() < FIGURE_ROWS) return false;
@@ -98,7 +86,7 @@ bool Structured(const Picture& image) {
 bool Shoot(Program& program, int colorCount, const std::string& pngPath, std::string& error) {
   // Clicks made before the first panel is shown are dropped at start-up on purpose.
   std::optional<Picture> shown = program.WaitForPicture(
-      [](const Picture& image) { return IsGreen(image, GO_INSIDE); }, PANEL_TIMEOUT);
+      ControlPanelShown, SCREEN_TIMEOUT);
   if (!shown) {
     error = "the control panel never appeared";
     return false;
@@ -116,7 +104,7 @@ bool Shoot(Program& program, int colorCount, const std::string& pngPath, std::st
     // A new figure differs from the one before; the panel alone is back as soon as GO is.
     shown = program.WaitForPicture(
         [&](const Picture& image) {
-          return PanelAfterFigure(image) && !SameFigure(image, before);
+          return FigureDone(image) && !SameFigure(image, before);
         },
         FIGURE_TIMEOUT);
     if (!shown) {
@@ -155,7 +143,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kaprenia_screenshot: %s\n", error.c_str());
     return FAILED_STATUS;  // the program is killed with `program`
   }
-  const int status = program->WaitForExit(EXIT_TIMEOUT);
+  const int status = program->WaitForExit(END_TIMEOUT);
   if (status != EXIT_STATUS) {
     std::fprintf(stderr, "kaprenia_screenshot: the program ended with status %d after EXIT, not %d\n",
                  status, EXIT_STATUS);

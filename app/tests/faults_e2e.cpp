@@ -4,9 +4,10 @@
 // which it prints one "Fatal Error: " line and still draws every box, arrow and figure (the
 // figure exact to the reference, from the seed that start-up takes from the clock). The program
 // is run through the testing library. The flood runs wherever the program does; the X server
-// cases need a target that runs in an X server, the font case the Linux binary (fontconfig).
-// Run under xvfb-run -a -s "-screen 0 1280x1024x24"; the X server cases start an Xvfb of their
-// own.
+// cases need a target that runs in an X server, the font case one that finds fonts through
+// fontconfig.
+// Run in the tests' Xvfb (scripts/xvfb.sh); the X server cases start an Xvfb of their own, with
+// the same screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -27,8 +28,10 @@
 #include "headless_window.h"
 #include "panels.h"
 #include "program.h"
+#include "panel_reference.h"
 #include "program_view.h"
 #include "reference_figure.h"
+#include "screen.h"
 #include "window.h"
 
 namespace {
@@ -36,54 +39,23 @@ namespace {
 using namespace std::chrono_literals;
 using namespace kaptest;
 
-constexpr int SCREEN_WIDTH = 1280;  // of the X server: room for clicks beside the window
-constexpr int SCREEN_HEIGHT = 1024;
-constexpr const char* LINUX_TARGET = "linux:";
+constexpr int SCREEN_WIDTH = XVFB.width;  // of the X server: room for clicks beside the window
+constexpr int SCREEN_HEIGHT = XVFB.height;
 
 constexpr std::chrono::seconds CONNECT_TIMEOUT{10};  // for a private X server to take clients
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};   // for the window to appear
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};   // for a picture, a whole figure included
 constexpr std::chrono::seconds DRAIN_TIMEOUT{300};   // for the flood to be worked off
 constexpr std::chrono::seconds ATTEMPT_TIMEOUT{20};  // for one GO after it, sanitizers included
-constexpr std::chrono::seconds END_TIMEOUT{20};      // for the process to end
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while waiting
 constexpr std::chrono::milliseconds LOOK_AGAIN_SLOWLY{200};  // while the program is busy
-
-bool IsWholeWindow(const Picture& image) { return image.Bounds() == Rect{0, 0, WIDTH, HEIGHT}; }
-
-bool PixelIs(const Picture& image, Point p, const color& colour) {
-  return image.Contains(p.x, p.y) && ColorAt(image, p.x, p.y) == colour;
-}
-
-bool ControlPanelShown(const Picture& image) { return PixelIs(image, GO_INSIDE, GREEN); }
-
-bool FigureDone(const Picture& image) {
-  return ControlPanelShown(image) && PixelIs(image, REDRAW_INSIDE, GREEN);
-}
-
-// The count box as the program draws it for `count`, on the headless window (same fonts).
-Picture CountBox(int count) {
-  TestWindow t;
-  t.w.SetBuffering(true);
-  DrawMain(t.w, true);
-  DrawNumb(t.w, count);
-  return t.Canvas();
-}
 
 // Starts the program and waits for its window with the control panel up.
 std::unique_ptr<Program> OpenProgram(const Launch& launch, std::string& why) {
   std::unique_ptr<Program> program = StartProgram(launch);
   if (!program->WaitForWindow(WINDOW_TIMEOUT, why)) return program;
   const auto shown = program->WaitForPicture(
-      [](const Picture& image) { return IsWholeWindow(image) && ControlPanelShown(image); },
-      SCREEN_TIMEOUT);
+      ControlPanelShown, SCREEN_TIMEOUT);
   if (!shown) why = "no control panel";
   return program;
-}
-
-std::string Printed(Program& program) {
-  return "standard output \"" + program.Stdout() + "\", standard error \"" + program.Stderr() +
-         "\"";
 }
 
 // One pixel, looked at until it has `colour`.
@@ -163,7 +135,7 @@ TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
   // A figure stops taking clicks only when it is done, so one still drawn when the flood ends
   // may drop ours: the count is brought down to 2 and GO clicked until a whole two-colour
   // figure under the count 2 shows. Small captures first: whole ones slow the program down.
-  const Picture two = CountBox(MIN_COLORS);
+  const Picture two = CountReference(MIN_COLORS);
   const bool exact = program->ExactGlyphs();
   auto countIsTwo = [&](const Picture& image, int left, int top) {
     if (!exact) return true;  // the figure's two colours tell instead
@@ -190,7 +162,7 @@ TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
         continue;
       }
       Picture image = program->Capture();
-      if (IsWholeWindow(image) && FigureDone(image) && countIsTwo(image, 0, 0) &&
+      if (FigureDone(image) && countIsTwo(image, 0, 0) &&
           WholeFigure(image, MIN_COLORS)) {
         done = std::move(image);
       }
@@ -218,7 +190,7 @@ class PrivateXServer {
     options.stdoutPath = numberFile_;  // -displayfd 1: the number, once it accepts clients
     options.stderrPath = logFile_;
     std::vector<std::string> command = {xvfb,       "-displayfd", "1",     "-screen",
-                                        "0",        "1280x1024x24", "-nolisten", "tcp"};
+                                        "0",        XVFB.text, "-nolisten", "tcp"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     pid_ = StartChild(command, options);
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
@@ -270,7 +242,7 @@ struct LostDisplayCase {
 class LostDisplayTest : public ::testing::TestWithParam<LostDisplayCase> {};
 
 TEST_P(LostDisplayTest, EndsWithOneLineOnStandardErrorAndAFailureStatus) {
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "this target has no X server to lose";
+  if (!AbilitiesOf(TargetUnderTest()).ownXServer) GTEST_SKIP() << "no X server to lose";
   PrivateXServer server;
   ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
   std::string why;
@@ -307,7 +279,7 @@ constexpr const char* UNREACHABLE_DISPLAY = ":999";
 // The program started where no window can be made ends at once with one line that says so and
 // the failure status, and hangs on nothing (under Wine neither).
 TEST(NoWindowTest, OneLineOnStandardErrorAndStatusOne) {
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "this target opens no X window";
+  if (!AbilitiesOf(TargetUnderTest()).ownXServer) GTEST_SKIP() << "this target opens no X window";
   const std::unique_ptr<Program> program = StartProgram(OnDisplay(UNREACHABLE_DISPLAY));
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
   const std::string printed = program->Stderr();
@@ -323,7 +295,7 @@ TEST(NoWindowTest, OneLineOnStandardErrorAndStatusOne) {
 // A server that cannot share memory with the program (a remote one, or one without MIT-SHM):
 // the pictures go through the connection instead, and look the same.
 TEST(NoSharedMemoryTest, TheControlPanelAndAWholeFigureStillShow) {
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "this target runs in no X server";
+  if (!AbilitiesOf(TargetUnderTest()).ownXServer) GTEST_SKIP() << "this target runs in no X server";
   PrivateXServer server({"-extension", "MIT-SHM"});
   ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
   std::string why;
@@ -333,13 +305,12 @@ TEST(NoSharedMemoryTest, TheControlPanelAndAWholeFigureStillShow) {
   program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
   const std::optional<Picture> figure = program->WaitForPicture(
       [](const Picture& image) {
-        return IsWholeWindow(image) && FigureDone(image) &&
-               static_cast<bool>(WholeFigure(image, MIN_COLORS));
+        return FigureDone(image) && static_cast<bool>(WholeFigure(image, MIN_COLORS));
       },
       SCREEN_TIMEOUT);
   ASSERT_TRUE(figure) << "no whole two-colour figure; " << Printed(*program);
   if (program->ExactGlyphs()) {
-    EXPECT_TRUE(SameArea(*figure, CountBox(MIN_COLORS), COUNT_BOX)) << "the count box";
+    EXPECT_TRUE(SameArea(*figure, CountReference(MIN_COLORS), COUNT_BOX)) << "the count box";
   }
   program->Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
@@ -386,8 +357,13 @@ void ExpectPlain(const Picture& image, const PlainBox& box) {
 }
 
 TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
-  if (TargetUnderTest().rfind(LINUX_TARGET, 0) != 0) {
-    GTEST_SKIP() << "fonts are taken away through fontconfig, the Linux binary's";
+  // No font at all: neither Arial nor anything standing in for it.
+  if (!AbilitiesOf(TargetUnderTest()).fontsFromFontconfig) {
+    GTEST_SKIP() << "fonts are taken away through fontconfig, which this target does not use";
+  }
+  if (BrowserEngine(TargetUnderTest()) == "webkit") {
+    GTEST_SKIP() << "WebKitGTK's WebDriver screenshots of a MiniBrowser without fonts do not come "
+                    "back once other MiniBrowsers have run in the same X server";
   }
   const std::string config = TempPath("kaprenia-no-font") + ".conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
@@ -407,9 +383,7 @@ TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   EXPECT_TRUE(AreaIs(start, FIGURE_AREA, WHITE)) << "the figure area";
 
   program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
-  const std::optional<Picture> done = program->WaitForPicture(
-      [](const Picture& image) { return IsWholeWindow(image) && FigureDone(image); },
-      SCREEN_TIMEOUT);
+  const std::optional<Picture> done = program->WaitForPicture(FigureDone, SCREEN_TIMEOUT);
   ASSERT_TRUE(done) << "no figure; " << Printed(*program);
   for (const PlainBox& box : AFTER_FIGURE_BOXES) ExpectPlain(*done, box);
   EXPECT_TRUE(AreaIs(*done, NO_DIGITS, GRAY)) << "the formula digits";

@@ -4,7 +4,7 @@
 // program's text is drawn by the same FreeType as here (ExactGlyphs), text is compared with what
 // panels/ paints on a headless window; elsewhere the right ink must be in the right box. All else
 // is checked against the tests' own view of the layout (program_view.h) and the rule.
-// Needs $DISPLAY: run under xvfb-run -a -s "-screen 0 1280x1024x24".
+// Needs $DISPLAY: run in the tests' Xvfb (scripts/xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,16 +22,14 @@
 #include "headless_window.h"
 #include "panels.h"
 #include "program.h"
+#include "panel_reference.h"
 #include "program_view.h"
+#include "screen.h"
 #include "window.h"
 
 namespace {
 
 using namespace kaptest;
-
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};  // for the window to appear
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};  // for an expected picture, a run included
-constexpr std::chrono::seconds END_TIMEOUT{20};     // for the process to end
 
 constexpr const char* WINE_TARGET = "wine:";
 // A Windows frame's side and its caption with the top border, at the largest usual sizes.
@@ -46,11 +44,6 @@ constexpr double MIN_PLAIN_INSIDE = 0.5;  // share of a labelled box's inside le
 // The formula strip's row: glyphs reach below their 20-pixel cell.
 constexpr int DIGIT_TOP = FORMULA_BOX.y;
 constexpr int DIGIT_BOTTOM = FORMULA_BOX.y + FORMULA_BOX.h;
-// The count box, grey above, below and right of it.
-constexpr Rect COUNT_COMPARED{COUNT_BOX.x, COUNT_BOX.y - 2, COUNT_BOX.w + 2, COUNT_BOX.h + 4};
-
-bool IsWholeWindow(const Picture& image) { return image.Bounds() == Rect{0, 0, WIDTH, HEIGHT}; }
-
 // Text is painted by mixing the pen into what lies under it: c = from + t (to - from).
 bool IsBlend(const color& c, const color& from, const color& to) {
   const int channels[3][3] = {{c.ucRed, from.ucRed, to.ucRed},
@@ -108,10 +101,6 @@ Picture PaintedOnGrey(const std::function<void(window&)>& paint) {
   return reference.Canvas();
 }
 
-Picture CountReference(int count) {
-  return PaintedOnGrey([count](window& w) { DrawNumb(w, count); });
-}
-
 // The pixels of formula entry i alone: its cell without the first column, which the glyph of
 // entry i - 1 may reach.
 Rect DigitArea(int i) {
@@ -139,20 +128,6 @@ std::vector<int> ReadStrip(const Picture& image, int colours) {
     }
   }
   return read;
-}
-
-bool PixelIs(const Picture& image, Point p, const color& c) {
-  return ColorAt(image, p.x, p.y) == c;
-}
-
-bool ControlPanelShown(const Picture& image) {
-  return IsWholeWindow(image) && PixelIs(image, GO_INSIDE, GREEN) &&
-         PixelIs(image, InsideCorner(EXIT_BOX), BLACK) && PixelIs(image, BACK_INSIDE, GRAY);
-}
-
-// The control panel with the ReDraw button: drawn only once a run has returned.
-bool FigureDone(const Picture& image) {
-  return ControlPanelShown(image) && PixelIs(image, REDRAW_INSIDE, GREEN);
 }
 
 // Whether the rule, carried on from row `lastRow` with the full table, colours any pixel below
@@ -202,10 +177,7 @@ class ProgramTest : public ::testing::Test {
         SCREEN_TIMEOUT);
   }
 
-  std::string Printed() {
-    return "the program printed \"" + program_->Stdout() + "\" and on standard error \"" +
-           program_->Stderr() + "\"";
-  }
+  std::string Printed() { return kaptest::Printed(*program_); }
 
   // The count box shows `count`: exactly as panels/ draws it where the glyphs are the same,
   // else as blue ink on the green box.
@@ -443,7 +415,7 @@ TEST_F(ProgramTest, RedrawDrawsANewFigureWithTheSameTable) {
 TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
   // A page sees clicks only when the figure gives the thread back, once a frame: a figure faster
   // than a frame is done before BACK arrives. program_e2e.cpp tries there until one is stopped.
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes BACK only between frames";
+  if (!program_->Can().inputDuringFigure) GTEST_SKIP() << "this target takes BACK between frames";
   Click(GO_CLICK);
   for (const Point& p : DROPPED_CLICKS) Click(p);
   Click(BACK_CLICK);
@@ -500,7 +472,7 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 class ProgramEndTest : public ProgramTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(ProgramEndTest, EndsTheProcessWithStatusOne) {
-  if (GetParam().ending == Ending::CLOSE_CONTROL && !RunsInXServer(TargetUnderTest())) {
+  if (GetParam().ending == Ending::CLOSE_CONTROL && !program_->Can().closeControl) {
     GTEST_SKIP() << "a page has no close control of its own: closing the tab ends the browser's";
   }
   if (GetParam().duringRun) Click(GO_CLICK);

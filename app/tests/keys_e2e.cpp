@@ -10,45 +10,16 @@
 #include "headless_window.h"
 #include "panels.h"
 #include "program.h"
+#include "panel_reference.h"
 #include "program_view.h"
+#include "screen.h"
 
 namespace kaptest {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};  // a whole run included
-constexpr std::chrono::seconds END_TIMEOUT{20};
-constexpr Rect COUNT_COMPARED{230, 508, 22, 34};  // the count box, grey above, below, right
 constexpr int LAST_ROW = FIGURE_ROWS - 1;
-
-bool ControlPanel(const Picture& p) {
-  return p.Get(GO_INSIDE.x, GO_INSIDE.y) == PixelOf(GREEN) &&
-         p.Get(BACK_INSIDE.x, BACK_INSIDE.y) != PixelOf(YELLOW);
-}
-
-bool FigureDone(const Picture& p) {
-  return ControlPanel(p) && p.Get(REDRAW_INSIDE.x, REDRAW_INSIDE.y) == PixelOf(GREEN);
-}
-
-bool SameIn(const Picture& a, const Picture& b, const Rect& area) {
-  for (int y = area.y; y < area.Bottom(); ++y) {
-    for (int x = area.x; x < area.Right(); ++x) {
-      if (a.Get(x, y) != b.Get(x, y)) return false;
-    }
-  }
-  return true;
-}
-
-// The start-up panel with `count` in the count box, as panels/ paints it.
-Picture StartPanel(int count) {
-  TestWindow reference;
-  reference.w.SetBuffering(true);
-  DrawMain(reference.w, true);
-  DrawNumb(reference.w, count);
-  return reference.Canvas();
-}
 
 class KeysE2eTest : public ::testing::Test {
  protected:
@@ -56,7 +27,7 @@ class KeysE2eTest : public ::testing::Test {
     program = StartProgram({});
     std::string why;
     ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-    shown = program->WaitForPicture(ControlPanel, SCREEN_TIMEOUT);
+    shown = program->WaitForPicture(ControlPanelShown, SCREEN_TIMEOUT);
     ASSERT_TRUE(shown) << "no control panel";
   }
 
@@ -82,12 +53,12 @@ TEST_F(KeysE2eTest, ArrowPlusAndMinusKeysChangeTheCount) {
   };
   for (const Step step : {Step{"minus", 7}, Step{"Down", 6}, Step{"KP_Subtract", 5},
                           Step{"plus", 6}, Step{"Up", 7}, Step{"KP_Add", 8}}) {
-    const Picture expected = StartPanel(step.count);
+    const Picture expected = CountReference(step.count);
     EXPECT_TRUE(PressAndSee(step.key, [&](const Picture& p) {
-      return SameIn(p, expected, COUNT_COMPARED);
+      return SameArea(p, expected, COUNT_COMPARED);
     })) << "count " << step.count;
   }
-  EXPECT_TRUE(SameArea(program->Capture(), StartPanel(MAX_COLORS), PANEL_AREA));
+  EXPECT_TRUE(SameArea(program->Capture(), CountReference(MAX_COLORS), PANEL_AREA));
 }
 
 // Each GO key draws a new figure; R draws again with the same formula, so the strip stays.
@@ -95,12 +66,12 @@ TEST_F(KeysE2eTest, GoKeysDrawNewFiguresAndRedrawKeepsTheFormula) {
   for (const char* key : {"g", "Return", "KP_Enter", "G"}) {
     const Picture before = *shown;
     EXPECT_TRUE(PressAndSee(key, [&](const Picture& p) {
-      return FigureDone(p) && !SameIn(p, before, FIGURE_AREA);
+      return FigureDone(p) && !SameArea(p, before, FIGURE_AREA);
     })) << "GO by " << key;
   }
   const Picture before = *shown;
   ASSERT_TRUE(PressAndSee("r", [&](const Picture& p) {
-    return FigureDone(p) && !SameIn(p, before, FIGURE_AREA);
+    return FigureDone(p) && !SameArea(p, before, FIGURE_AREA);
   })) << "ReDraw by r";
   EXPECT_TRUE(SameArea(*shown, before, FORMULA_BAND)) << "the same formula";
 }
@@ -112,7 +83,7 @@ TEST_F(KeysE2eTest, GoKeysDrawNewFiguresAndRedrawKeepsTheFormula) {
 TEST_F(KeysE2eTest, DuringAFigureOnlyBacksKeysAct) {
   // A page takes keys only between frames, and a figure is faster than one: the keys would wait
   // for the loop instead, and EXIT's would end the page.
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes keys only between frames";
+  if (!program->Can().inputDuringFigure) GTEST_SKIP() << "this target takes keys between frames";
   const Picture before = *shown;
   for (const char* back : {"b", "Escape"}) {
     program->PressKey("g");
@@ -137,7 +108,7 @@ TEST_P(ExitKeyE2eTest, EndsTheProgramWithStatusOne) {
   const std::unique_ptr<Program> program = StartProgram({});
   std::string why;
   ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-  ASSERT_TRUE(program->WaitForPicture(ControlPanel, SCREEN_TIMEOUT));
+  ASSERT_TRUE(program->WaitForPicture(ControlPanelShown, SCREEN_TIMEOUT));
   program->PressKey(GetParam().key);
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
   EXPECT_EQ(program->Stderr(), "");
@@ -153,9 +124,9 @@ TEST_F(KeysE2eTest, OtherKeysDoNothing) {
   const Picture before = *shown;
   for (const char* key : {"x", "space", "equal", "ctrl+g", "F1"}) program->PressKey(key);
   ASSERT_TRUE(PressAndSee("minus", [&](const Picture& p) {
-    return !SameIn(p, before, COUNT_COMPARED);
+    return IsWholeWindow(p) && !SameArea(p, before, COUNT_COMPARED);
   }));
-  EXPECT_TRUE(SameIn(*shown, before, FIGURE_AREA)) << "no figure was drawn";
+  EXPECT_TRUE(SameArea(*shown, before, FIGURE_AREA)) << "no figure was drawn";
   EXPECT_TRUE(program->Running());
 }
 

@@ -4,11 +4,8 @@
 // of the seeds that start-up can have taken from the clock.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,15 +15,14 @@
 #include "program.h"
 #include "program_view.h"
 #include "reference_figure.h"
+#include "screen.h"
 
 namespace kaptest {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{30};
-constexpr std::chrono::seconds FIGURE_TIMEOUT{30};
-constexpr std::chrono::seconds END_TIMEOUT{20};
+constexpr std::chrono::seconds NO_ACTION_WAIT{1};  // for a click that must not act
 constexpr int DOWN_TO_TWO = MAX_COLORS - MIN_COLORS;  // DOWN clicks from the start-up count to 2
 constexpr int BACK_ATTEMPTS = 4;  // GO then BACK, until BACK stops a figure
 
@@ -42,20 +38,14 @@ struct Started {
   std::time_t lastSeed = 0;
 };
 
-bool ControlPanel(const Picture& p) { return p.Get(GO_INSIDE.x, GO_INSIDE.y) == PixelOf(GREEN); }
-
-// The control panel back after a figure: the ReDraw button is there.
-bool AfterFigure(const Picture& p) {
-  return ControlPanel(p) && p.Get(REDRAW_INSIDE.x, REDRAW_INSIDE.y) == PixelOf(GREEN);
-}
-
 Started Start(const Launch& launch = {}) {
   Started started;
   started.firstSeed = std::time(nullptr);
   started.program = StartProgram(launch);
   std::string why;
   EXPECT_TRUE(started.program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-  EXPECT_TRUE(started.program->WaitForPicture(ControlPanel, WINDOW_TIMEOUT)) << "no control panel";
+  EXPECT_TRUE(started.program->WaitForPicture(ControlPanelShown, SCREEN_TIMEOUT))
+      << "no control panel";
   started.lastSeed = std::time(nullptr);
   return started;
 }
@@ -73,8 +63,8 @@ std::optional<unsigned> SeedOf(const Started& started, const Picture& shown, int
 // A new picture after a figure: not `before` in the figure area, the control panel back.
 std::optional<Picture> NextFigure(Program& program, const Picture& before) {
   return program.WaitForPicture(
-      [&](const Picture& p) { return AfterFigure(p) && !SameArea(p, before, FIGURE_AREA); },
-      FIGURE_TIMEOUT);
+      [&](const Picture& p) { return FigureDone(p) && !SameArea(p, before, FIGURE_AREA); },
+      SCREEN_TIMEOUT);
 }
 
 TEST(ProgramE2e, StartsWithTheControlPanelOnAWhiteFigureArea) {
@@ -173,58 +163,8 @@ TEST(ProgramE2e, ExitEndsWithStatusOneAndTakesNoMoreClicks) {
   EXPECT_NE(page->find("Reload the page"), std::string::npos) << *page;
   const Picture last = program.Capture();
   program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
-  std::this_thread::sleep_for(FIGURE_TIMEOUT / 30);
+  std::this_thread::sleep_for(NO_ACTION_WAIT);
   EXPECT_TRUE(SameArea(program.Capture(), last, {0, 0, WIDTH, HEIGHT})) << "GO acted after EXIT";
-}
-
-// The inside of a box: all of it but its one-pixel outline.
-Rect Inside(const Rect& box) { return {box.x + 1, box.y + 1, box.w - 2, box.h - 2}; }
-
-// Boxes whose inside is plain when no label can be drawn in them, with their brush.
-struct PlainBox {
-  const char* name;
-  Rect box;
-  color brush;
-};
-constexpr PlainBox CONTROL_BOXES[] = {
-    {"GO", GO_BOX, GREEN},
-    {"EXIT", EXIT_BOX, BLACK},
-    {"COLORS:", COLORS_BOX, GREEN},
-    {"count", COUNT_BOX, GREEN},
-};
-
-TEST(ProgramE2e, WithoutFontsEverythingButTheTextIsDrawnAndOneFatalErrorIsTold) {
-  // No font at all: neither Arial nor anything standing in for it. Fonts are taken away through
-  // fontconfig, which the Linux binary and Chromium use and Wine does not.
-  if (TargetUnderTest().rfind("wine:", 0) == 0) GTEST_SKIP() << "Wine finds fonts otherwise";
-  if (BrowserEngine(TargetUnderTest()) == "webkit") {
-    GTEST_SKIP() << "WebKitGTK's WebDriver screenshots of a MiniBrowser without fonts do not come "
-                    "back once other MiniBrowsers have run in the same X server";
-  }
-  const std::string config = ::testing::TempDir() + "kaprenia-program-no-font.conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-  Launch launch;
-  launch.setEnv = {"FONTCONFIG_FILE=" + config};
-  Started started = Start(launch);
-  Program& program = *started.program;
-  const Picture start = program.Capture();
-  for (const PlainBox& box : CONTROL_BOXES) {
-    EXPECT_TRUE(AreaIs(start, Inside(box.box), box.brush)) << "the " << box.name << " box";
-  }
-  EXPECT_TRUE(AreaIs(start, FIGURE_AREA, WHITE));
-
-  program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
-  const std::optional<Picture> shown = NextFigure(program, start);
-  ASSERT_TRUE(shown) << "no figure came; " << program.Stdout();
-  EXPECT_TRUE(SeedOf(started, *shown, MAX_COLORS)) << "not the first figure of a seed";
-  EXPECT_TRUE(AreaIs(*shown, Inside(REDRAW_BOX), GREEN)) << "the ReDraw box";
-
-  program.Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
-  EXPECT_EQ(program.WaitForExit(END_TIMEOUT), EXIT_STATUS);
-  const std::string printed = program.Stdout();
-  EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-  std::remove(config.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "headless_window.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 #include "x_harness.h"
 
 namespace kaptest {
@@ -19,8 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr const char* ICON_DIR = KAPRENIA_ICON_DIR;  // data/icons, given by CMake
 constexpr const char* ICON_FILE = "io.kaprenia.Kaprenia.png";
 constexpr int PNG_SIDES[] = {48, 64, 128, 256};  // the installed PNGs, smallest first
@@ -41,11 +40,6 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-bool RunsUnderX() {
-  const char* target = std::getenv("KAPRENIA_UNDER_TEST");
-  return target == nullptr || std::string(target).rfind("linux:", 0) == 0;
-}
-
 struct OptionCase {
   const char* name;
   std::vector<std::string> args;
@@ -64,7 +58,9 @@ class OptionsE2eTest : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(OptionsE2eTest, AnswersWithoutAWindow) {
   const OptionCase& c = GetParam();
   const bool underWine = TargetUnderTest().rfind(WINE_TARGET, 0) == 0;
-  if (!RunsUnderX() && !underWine) GTEST_SKIP() << "options are given on a command line";
+  if (!AbilitiesOf(TargetUnderTest()).commandLine && !underWine) {
+    GTEST_SKIP() << "options are a command's";
+  }
   if (underWine && !c.withDisplay) GTEST_SKIP() << "Wine needs a display to start";
   Launch launch;
   launch.args = c.args;
@@ -92,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(OptionsE2eTest, NoWindowWithoutADisplayIsOneLineNamingTheProgram) {
-  if (!RunsUnderX()) GTEST_SKIP() << "a display is the X server's";
+  if (!AbilitiesOf(TargetUnderTest()).commandLine) GTEST_SKIP() << "DISPLAY is a command's";
   Launch launch;
   launch.unsetEnv = {"DISPLAY"};
   const std::unique_ptr<Program> program = StartProgram(launch);
@@ -147,7 +143,7 @@ std::vector<IconEntry> SplitIcons(const std::vector<std::uint32_t>& items) {
 // The window's icon in every size is the installed icon: the sizes the hicolor PNGs have are
 // the same pixels, the smaller ones the same cells in smaller blocks.
 TEST(IconE2eTest, WindowCarriesTheInstalledIcon) {
-  if (!RunsUnderX()) GTEST_SKIP() << "_NET_WM_ICON is an X property";
+  if (!AbilitiesOf(TargetUnderTest()).windowIcon) GTEST_SKIP() << "no icon of this build";
   const std::unique_ptr<Program> program = StartProgram({});
   std::string why;
   ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;

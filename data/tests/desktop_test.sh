@@ -197,7 +197,7 @@ case "$check" in
     ;;
   exec-wmclass)
     [ -n "${DISPLAY:-}" ] \
-      || fail 'DISPLAY is not set: run under xvfb-run -a -s "-screen 0 1280x1024x24"'
+      || fail "DISPLAY is not set: run in the tests' Xvfb (scripts/xvfb.sh)"
     prefix="$scratch/prefix"
     "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 \
       || { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }

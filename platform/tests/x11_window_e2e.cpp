@@ -2,7 +2,7 @@
 // the top-left corner, pixels read back from the server against the window's own picture, real
 // clicks sent with XTest, an expose repainted, the close control, sizes X cannot give, and no
 // display at all.
-// Needs $DISPLAY (run it under xvfb-run -a -s "-screen 0 1280x1024x24"); without one every test
+// Needs $DISPLAY (run it in the tests' Xvfb, scripts/xvfb.sh); without one every test
 // that needs it fails and says so. Run with `--hold-window TITLE SECONDS`, the executable instead
 // opens a window and polls it, for the tests that need a window in another process.
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ constexpr int QUIET_POLLS = 100;                   // polls that must all find n
 
 const char* const NO_DISPLAY_ADVICE =
     "DISPLAY is not set: the end-to-end tests need an X server; run them under "
-    "xvfb-run -a -s \"-screen 0 1280x1024x24\"";
+    "xvfb-run -a -s \"-screen 0 " KAPRENIA_XVFB_SCREEN "\"";
 
 // Polls the window until `count` clicks came out or the timeout passed.
 std::vector<Click> TakeClicks(window& w, std::size_t count) {

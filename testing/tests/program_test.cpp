@@ -9,14 +9,13 @@
 #include "headless_window.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 
 namespace kaptest {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr Rect SOME_AREA{5, 495, 40, 20};  // white figure area above, panel outline below
 
 TEST(ProgramTest, StartsTheProgramOfThisBuildAndSeesItsWindow) {
@@ -26,8 +25,7 @@ TEST(ProgramTest, StartsTheProgramOfThisBuildAndSeesItsWindow) {
   EXPECT_TRUE(program->Running());
   EXPECT_EQ(program->Title(), TITLE);
   EXPECT_EQ(program->Placement(), (Rect{0, 0, WIDTH, HEIGHT}));
-  const std::optional<Picture> whole = program->WaitForPicture(
-      [](const Picture& p) { return p.Get(GO_INSIDE.x, GO_INSIDE.y) == PixelOf(GREEN); }, 60s);
+  const std::optional<Picture> whole = program->WaitForPicture(ControlPanelShown, SCREEN_TIMEOUT);
   ASSERT_TRUE(whole) << "no control panel";
   EXPECT_EQ(whole->Bounds(), (Rect{0, 0, WIDTH, HEIGHT}));
   EXPECT_TRUE(AreaIs(*whole, {0, 0, WIDTH, 1}, WHITE));
