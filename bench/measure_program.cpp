@@ -1,8 +1,8 @@
 // Measures the real program as its user meets it, in the X server of $DISPLAY, for
 // scripts/bench.sh: a figure from the moment the run panel shows to the control panel's return
 // (k = 8, then k = 2; the median of several, the loop's pause before it takes the GO click left
-// out), the CPU that the idle loop and the X server use together over 10 seconds (the median of
-// three such windows, from the threads' exact run times), and the peak resident memory over a
+// out), the idle loop's pass interval, the CPU that the idle loop and the X server use together
+// over 10 seconds (the median of three such windows, from the threads' exact run times), and the peak resident memory over a
 // start, idling, three figures and EXIT. Prints one "name value" line a figure. Runs the program
 // through the testing library (program.h): its window, its pixels and real clicks. Start-up is
 // timed from exec to the control panel on the screen: given a FLOOR_PROGRAM, beside a floor
@@ -49,6 +49,10 @@ constexpr std::chrono::seconds IDLE_TIME{10};
 // such windows, so that one tick more or less in one of them does not decide.
 constexpr int IDLE_WINDOWS = 3;
 constexpr std::chrono::seconds SETTLE_TIME{1};      // after start-up, before the idle reading
+// The idle loop's passes are watched this long, the main thread's run count looked at this often.
+constexpr std::chrono::seconds PASS_WATCH_TIME{3};
+constexpr std::chrono::microseconds PASS_LOOK_GAP{250};
+constexpr int SCHEDSTAT_RUN_COUNT = 3;  // the field of schedstat that counts the runs of a thread
 constexpr std::chrono::microseconds LOOK_GAP{200};  // between two looks at a pixel
 constexpr double PERCENT = 100.0;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
@@ -180,6 +184,39 @@ double CpuNanoseconds(int pid) {
   return total;
 }
 
+// The idle loop's pass interval: the median gap between two wake-ups of the process's main
+// thread, each pass being one wake-up from its pause. A wake-up is a step of the thread's run
+// count (schedstat), looked at every PASS_LOOK_GAP, so the gap is known to about that.
+double PassIntervalMilliseconds(int pid) {
+  const std::string path =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+  auto runs = [&] {
+    std::ifstream file(path);
+    double field = 0;
+    for (int i = 0; i < SCHEDSTAT_RUN_COUNT; ++i) {
+      if (!(file >> field)) Fail("cannot read the run count of process " + std::to_string(pid));
+    }
+    return field;
+  };
+  std::vector<double> gaps;
+  double seen = runs();
+  Clock::time_point woke{};
+  const Clock::time_point end = Clock::now() + PASS_WATCH_TIME;
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(PASS_LOOK_GAP);
+    const double now = runs();
+    if (now == seen) continue;
+    seen = now;
+    const Clock::time_point at = Clock::now();
+    if (woke != Clock::time_point{}) {
+      gaps.push_back(std::chrono::duration<double, std::milli>(at - woke).count());
+    }
+    woke = at;
+  }
+  if (gaps.empty()) Fail("the idle program's main thread never woke");
+  return Median(gaps);
+}
+
 // Every process whose name is one of `names`.
 std::vector<int> ProcessesNamed(const std::vector<std::string>& names) {
   std::vector<int> found;
@@ -305,6 +342,7 @@ int main(int argc, char** argv) {
     return total;
   };
   std::this_thread::sleep_for(SETTLE_TIME);
+  Print("idle_pass_interval_ms", PassIntervalMilliseconds(program.Pid()));
   std::vector<double> both;
   std::vector<double> programOnly;
   std::vector<double> serverOnly;

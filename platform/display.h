@@ -46,6 +46,9 @@ class Display {
   // asking the window system cheap by asking it only now and then; with `now` it asks at once,
   // so that NOTHING means that nothing is pending.
   virtual DisplayEvent Poll(bool now) = 0;
+  // A key the program acts on. A display that shares its keys with others (a browser's page,
+  // whose other keys are the browser's shortcuts) takes only these; a window ignores it.
+  virtual void BindKey(const Key& /*key*/) {}
 };
 
 // The real window of the platform the program is built for (x11/ on Linux): width x height

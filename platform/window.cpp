@@ -133,6 +133,7 @@ void window::FlushMouseQueue() {
 
 void window::BindKey(const Key& key, clicktype type, int x, int y) {
   keyClicks_[{key.code, key.control}] = Click{type, x, y};
+  display_->BindKey(key);
 }
 
 void window::SetFont(int size, int style, fontfamily family, const std::string& name) {

@@ -91,7 +91,9 @@ class window {
   // What drawing goes to, ready to be changed: an unbuffered call first waits until the display
   // has read what it still reads of the screen picture.
   Picture& Target();
-  void DrawScreenPixel(int x, int y);  // DrawPixel without buffering
+  // DrawPixel without buffering, kept out of line: a buffered run's loop then holds only its
+  // own few values in registers.
+  [[gnu::noinline]] void DrawScreenPixel(int x, int y);
   void Touched(const Rect& area);     // after every drawing call but DrawPixel
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
@@ -106,8 +108,7 @@ class window {
             static_cast<unsigned char>(BlueOf(p))};
   }
   static Pixel FractionsToPixel(double red, double green, double blue) {
-    return MakePixel(kit_detail::FractionToByte(red), kit_detail::FractionToByte(green),
-                     kit_detail::FractionToByte(blue));
+    return kit_detail::FractionsToPixel(red, green, blue);
   }
 
   // How many drawing calls pass between two messages taken from the window system: often enough
@@ -164,7 +165,7 @@ class window {
 // run makes half a million of each.
 
 inline void window::HandleMessageNowAndThen() {
-  if (--callsUntilMessage_ > 0) return;
+  if (--callsUntilMessage_ > 0) [[likely]] return;
   callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
   HandleOneMessage();
 }
@@ -197,11 +198,11 @@ inline color window::SetBrush(double red, double green, double blue) {
 
 inline void window::DrawPixel(int x, int y) {
   HandleMessageNowAndThen();
-  if (!buffering_) {
+  if (!buffering_) [[unlikely]] {
     DrawScreenPixel(x, y);
     return;
   }
-  if (!offscreen_.Contains(x, y)) return;
+  if (!offscreen_.Contains(x, y)) [[unlikely]] return;
   offscreen_.Set(x, y, pen_);
   dirty_.AddPixel(x, y);
 }

@@ -47,12 +47,23 @@ median() {
     "$out/bench.json" || fail "no median for benchmark $1"
 }
 
-# The awk functions of every table: a row, and the word for a target met or missed.
+# The idle loop's pause between passes, the first control panel's wait included, and how far
+# the gap between two passes may stray from it.
+PASS_MS=50
+PASS_TOLERANCE_MS=5
+
+# The awk functions of every table: a row, the word for a target met or missed, and the idle
+# loop's pass interval against its target.
 table_rows='
   function row(what, value, unit, target, ratio, ok) {
     printf "%-58s %9s %-3s  %-22s %6s  %s\n", what, value, unit, target, ratio, ok
   }
   function verdict(good) { return good ? "met" : "MISSED" }
+  function pass_row(interval) {
+    row("idle loop: pass interval (median gap between passes)", sprintf("%.2f", interval), "ms",
+        sprintf("%d ms +- %d", '"$PASS_MS"', '"$PASS_TOLERANCE_MS"'), "",
+        verdict(interval >= '"$((PASS_MS - PASS_TOLERANCE_MS))"' && interval <= '"$((PASS_MS + PASS_TOLERANCE_MS))"'))
+  }
 '
 
 # A figure that a measuring program printed as "name value" into FILE (kaprenia_measure's
@@ -79,11 +90,12 @@ idle_server=$(measured idle_cpu_xserver_percent)
 peak_rss=$(measured peak_rss_kb)
 startup=$(measured startup_ms)
 startup_floor=$(measured startup_floor_ms)
+passes=$(measured idle_pass_interval_ms)
 
 awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
     -v p2="$program_k2" -v p8="$program_k8" -v idle="$idle" -v idlep="$idle_program" \
     -v idlex="$idle_server" -v rss="$peak_rss" -v start="$startup" -v startfloor="$startup_floor" \
-    -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" "$table_rows"'
+    -v passes="$passes" -v pause="$PASS_MS" -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" "$table_rows"'
   BEGIN {
     printf "Kaprenia figures, one run (%d cores, load average %s)\n\n", cores, load
     row("figure", "measured", "", "target", "ratio", "")
@@ -98,14 +110,18 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
     row("whole k=8 run in-process, X11 window under Xvfb", sprintf("%.2f", rs), "ms",
         "<= 1.2 x floor", sprintf("%.2f", rs / fs), verdict(rs / fs <= 1.2))
     row("real program, k=2: run panel shown to control panel back", sprintf("%.2f", p2), "ms",
-        "<= 2 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 2))
+        "<= 1.5 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 1.5))
     row("real program, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
-        "<= 2 x floor", sprintf("%.2f", p8 / fs), verdict(p8 / fs <= 2))
-    row("floor: exec to a bare Xlib window mapped and painted grey", sprintf("%.2f", startfloor),
+        "<= 1.5 x floor", sprintf("%.2f", p8 / fs), verdict(p8 / fs <= 1.5))
+    row("reference: exec to a bare Xlib window mapped and painted grey", sprintf("%.2f", startfloor),
+        "ms", "(reference)", sprintf("%.2f", startfloor / (startfloor + pause)), "")
+    # The first control panel is shown at the end of the first pass, after its pause.
+    row("floor: the bare window + the first pass'"'"'s pause", sprintf("%.2f", startfloor + pause),
         "ms", "(start-up floor)", "1.00", "")
     row("real program: exec to the control panel on the screen", sprintf("%.2f", start), "ms",
-        "<= 1.5 x start floor", sprintf("%.2f", start / startfloor),
-        verdict(start / startfloor <= 1.5))
+        "<= 1.2 x start floor", sprintf("%.2f", start / (startfloor + pause)),
+        verdict(start / (startfloor + pause) <= 1.2))
+    pass_row(passes)
     row("idle loop, program + X server, 10 s (schedstat) *", sprintf("%.2f", idle), "%",
         "< 0.3 % of a core", "", verdict(idle < 0.3))
     row("  of which the program / the X server", sprintf("%.2f/%.2f", idlep, idlex), "%", "", "", "")
@@ -138,19 +154,21 @@ win_idle_program=$(measured idle_cpu_program_percent "$out/win_program.txt")
 win_idle_server=$(measured idle_cpu_xserver_percent "$out/win_program.txt")
 win_idle_wineserver=$(measured idle_cpu_wineserver_percent "$out/win_program.txt")
 win_rss=$(measured peak_rss_kb "$out/win_program.txt")
+win_passes=$(measured idle_pass_interval_ms "$out/win_program.txt")
 awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v idle="$win_idle" \
     -v idlep="$win_idle_program" -v idlex="$win_idle_server" -v idlew="$win_idle_wineserver" \
-    -v rss="$win_rss" "$table_rows"'
+    -v rss="$win_rss" -v passes="$win_passes" "$table_rows"'
   BEGIN {
     printf "\nThe Windows program under Wine, the same run\n\n"
     row("floor: 500 rows into a DIB, each shown + one queue check", sprintf("%.2f", ff), "ms",
         "(the floor)", "1.00", "")
     row("whole k=8 run in-process, Win32 window under Wine", sprintf("%.2f", fr), "ms",
-        "<= 1.5 x floor", sprintf("%.2f", fr / ff), verdict(fr / ff <= 1.5))
+        "<= 1.2 x floor", sprintf("%.2f", fr / ff), verdict(fr / ff <= 1.2))
     row("real .exe, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
         "(reported)", sprintf("%.2f", p8 / ff), "")
     row("start-up: process start to control panel (wineserver up)", sprintf("%.0f", start), "ms",
         "(reported)", "", "")
+    pass_row(passes)
     row("idle loop, program + X server + wineserver, 10 s *", sprintf("%.2f", idle), "%",
         "< 0.5 % of a core", "", verdict(idle < 0.5))
     row("  of which the program / the X server / the wineserver",
@@ -165,7 +183,7 @@ awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v
 cmake --preset web >/dev/null
 cmake --build --preset web --target kaprenia >/dev/null
 (cd testing/browser && npm ci --no-audit --no-fund >/dev/null)
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+"${xvfb[@]}" \
   node testing/browser/bench.js build/web/bin/kaprenia.html >"$out/web.txt" 2>"$out/web.err" ||
   fail "the browser benchmark failed: $(tr '\n' ' ' <"$out/web.err")"
 web_floor=$(measured web_floor_ms "$out/web.txt")
@@ -173,11 +191,12 @@ web_run=$(measured web_figure_k8_ms "$out/web.txt")
 web_first=$(measured web_first_figure_k8_ms "$out/web.txt")
 web_click=$(measured web_click_to_panel_k8_ms "$out/web.txt")
 web_load=$(measured web_load_to_panel_ms "$out/web.txt")
+web_passes=$(measured web_pass_interval_ms "$out/web.txt")
 web_bytes=$(measured web_page_bytes "$out/web.txt")
 web_gz=$(measured web_page_gzip_bytes "$out/web.txt")
 web_heap=$(measured web_wasm_heap_bytes "$out/web.txt")
 awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web_click" \
-    -v load="$web_load" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" "$table_rows"'
+    -v load="$web_load" -v passes="$web_passes" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" "$table_rows"'
   BEGIN {
     printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures each)\n\n"
     row("figure", "measured", "", "target", "ratio", "")
@@ -186,11 +205,12 @@ awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web
     row("page, k=8: run panel shown to control panel back", sprintf("%.2f", run), "ms",
         "<= 1.5 x floor", sprintf("%.2f", run / floor), verdict(run / floor <= 1.5))
     row("page, k=8, a load'"'"'s first figure (not yet optimised by V8)", sprintf("%.2f", first), "ms",
-        "(reference)", sprintf("%.2f", first / floor), "")
+        "<= 2 x floor", sprintf("%.2f", first / floor), verdict(first / floor <= 2))
     row("page, k=8: GO click to control panel back *", sprintf("%.2f", click), "ms",
         "(reference)", sprintf("%.2f", click / floor), "")
     row("page load to the first control panel", sprintf("%.1f", load), "ms", "< 300 ms", "",
         verdict(load < 300))
+    pass_row(passes)
     row("page size (one file)", sprintf("%d", bytes), "B", "< 150 KB (153600 B)", "",
         verdict(bytes < 153600))
     row("page size gzipped", sprintf("%d", gz), "B", "< 60 KB (61440 B)", "", verdict(gz < 61440))

@@ -25,10 +25,29 @@ constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks at the
 constexpr const char* EMPTY_FIELD = "-";             // the driver's empty field
 constexpr int RGBA_BYTES = 4;                        // a canvas pixel as the page reads it
 
+const std::string BASE64_ALPHABET =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Without padding, which the driver does not need.
+std::string EncodeBase64(const std::string& bytes) {
+  std::string text;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : bytes) {
+    bits = (bits << 8) | static_cast<unsigned char>(c);
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      text.push_back(BASE64_ALPHABET[(bits >> count) & 0x3Fu]);
+    }
+  }
+  if (count > 0) text.push_back(BASE64_ALPHABET[(bits << (6 - count)) & 0x3Fu]);
+  return text;
+}
+
 std::string DecodeBase64(const std::string& text) {
   if (text == EMPTY_FIELD) return "";
-  static const std::string ALPHABET =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string& ALPHABET = BASE64_ALPHABET;
   std::string bytes;
   unsigned bits = 0;
   int count = 0;
@@ -213,6 +232,12 @@ class BrowserProgram : public Program {
     return text.empty() ? "" : DecodeBase64(text[0]);
   }
 
+  std::optional<std::string> Run(const std::string& script) {
+    const std::vector<std::string> result = Ask("run " + EncodeBase64(script));
+    if (result.empty()) return std::nullopt;
+    return DecodeBase64(result[0]);
+  }
+
  private:
   static std::string Name(Button b) { return b == Button::LEFT ? "left" : "right"; }
 
@@ -287,6 +312,12 @@ std::optional<std::string> PageText(Program& program) {
   auto* page = dynamic_cast<BrowserProgram*>(&program);
   if (page == nullptr) return std::nullopt;
   return page->Text();
+}
+
+std::optional<std::string> RunInPage(Program& program, const std::string& script) {
+  auto* page = dynamic_cast<BrowserProgram*>(&program);
+  if (page == nullptr) return std::nullopt;
+  return page->Run(script);
 }
 
 }  // namespace kaptest

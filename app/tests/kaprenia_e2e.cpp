@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,11 +152,16 @@ bool RuleColoursBelow(const Figure& figure, int lastRow, const std::vector<int>&
 // Each test runs its own program; it is ended by an EXIT click, or killed when a test failed.
 class ProgramTest : public ::testing::Test {
  protected:
+  // How the program is started; empty when this fixture does not apply to the target.
+  virtual std::optional<Launch> HowToStart() { return Launch{}; }
+
   void SetUp() override {
-    program_ = StartProgram({});
+    const std::optional<Launch> launch = HowToStart();
+    if (!launch) GTEST_SKIP() << "not for " << TargetUnderTest();
+    program_ = StartProgram(*launch);
     std::string why;
     ASSERT_TRUE(program_->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-    exact_ = program_->ExactGlyphs();
+    exact_ = program_->ExactGlyphs() && launch->setEnv.empty();
     // The start-up picture is shown at the end of the first pass, after the click queue was
     // flushed: clicks from now on count.
     ASSERT_TRUE(WaitForScreen(ControlPanelShown)) << "no control panel after start-up";
@@ -205,7 +212,8 @@ class ProgramTest : public ::testing::Test {
              << "formula entry " << i << " reads " << shown[i] << " on the strip (-1: no digit), "
              << "but the figure shows " << table.entry[i] << " (" << table.firstSeen[i] << ")";
     }
-    const int after = DIGIT_LEFT + DIGIT_PITCH * static_cast<int>(table.entry.size()) + 1;
+    const int after =
+        DIGIT_LEFT + DIGIT_PITCH * static_cast<int>(table.entry.size()) + 1 + digitSpill_;
     return AreaIs(image, {after, DIGIT_TOP, STRIP.Right() - after, DIGIT_BOTTOM - DIGIT_TOP},
                   GRAY);
   }
@@ -231,6 +239,7 @@ class ProgramTest : public ::testing::Test {
 
   std::unique_ptr<Program> program_;
   bool exact_ = false;
+  int digitSpill_ = 0;  // columns past its cell that the last digit's ink may reach
 };
 
 // A labelled box: its ring in `ring`, its inside in `brush`, the label in `text` over both; the
@@ -340,6 +349,84 @@ TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   EXPECT_EQ(stray, 0) << "pixels of the panel that are not grey; the first: " << first;
 }
 
+// Systems where the asked face is missing: the program stands another in at the same cell height
+// and draws every label and digit in its box, telling no failure.
+struct MissingFace {
+  const char* name;
+  const char* fontconfig;  // a fontconfig file for the program (Linux, Chromium), or null
+  const char* preload;     // a script the page runs first (pages only), or null
+};
+// Arial and its metric twin refused by fontconfig (which the Linux program and Chromium ask):
+// sans-serif faces such as DejaVu Sans are left.
+constexpr const char* WITHOUT_ARIAL =
+    "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+    "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+    "<selectfont><rejectfont>\n"
+    "<pattern><patelt name=\"family\"><string>Arial</string></patelt></pattern>\n"
+    "<pattern><patelt name=\"family\"><string>Liberation Sans</string></patelt></pattern>\n"
+    "</rejectfont></selectfont>\n</fontconfig>\n";
+constexpr MissingFace MISSING_FACES[] = {
+    {"WithoutArial", WITHOUT_ARIAL, nullptr},
+    // Older Firefox and Safari measure no font box: the line box is measured otherwise.
+    {"WithoutFontBoundingBox", nullptr,
+     "delete TextMetrics.prototype.fontBoundingBoxAscent;"
+     "delete TextMetrics.prototype.fontBoundingBoxDescent;"},
+};
+
+// A stand-in wider than Arial (DejaVu Sans) may take the last digit a little past its cell.
+constexpr int STAND_IN_DIGIT_SPILL = 3;
+
+class MissingFaceTest : public ProgramTest, public ::testing::WithParamInterface<MissingFace> {
+ protected:
+  std::optional<Launch> HowToStart() override {
+    const std::string target = TargetUnderTest();
+    const bool page = !BrowserEngine(target).empty();
+    const MissingFace& missing = GetParam();
+    // Wine takes its fonts from its own folder, not from fontconfig.
+    if (missing.fontconfig && target.rfind("wine:", 0) == 0) return std::nullopt;
+    if (missing.preload && !page) return std::nullopt;
+    Launch launch;
+    if (missing.fontconfig) {
+      config_ = ::testing::TempDir() + "kaprenia-" + missing.name + ".conf";
+      std::ofstream(config_) << missing.fontconfig;
+      launch.setEnv.push_back("FONTCONFIG_FILE=" + config_);
+    }
+    if (missing.preload) launch.setEnv.push_back(std::string("KAPRENIA_PAGE_PRELOAD=") + missing.preload);
+    digitSpill_ = STAND_IN_DIGIT_SPILL;
+    return launch;
+  }
+
+  void TearDown() override {
+    ProgramTest::TearDown();
+    if (!config_.empty()) std::remove(config_.c_str());
+  }
+
+  std::string config_;
+};
+
+TEST_P(MissingFaceTest, AStandInFaceDrawsEveryLabelAndDigitInItsBoxUntold) {
+  const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
+  ASSERT_TRUE(shown);
+  ExpectBox(*shown, GO_BOX, WHITE, GREEN, BLUE, "GO");
+  ExpectBox(*shown, EXIT_BOX, WHITE, BLACK, WHITE, "EXIT");
+  ExpectBox(*shown, COLORS_BOX, YELLOW, GREEN, BLUE, "COLORS:");
+  EXPECT_TRUE(AreaIsOrLettered(*shown, COLORS_LABEL_SPILL, GRAY, BLUE));
+  EXPECT_TRUE(CountShows(*shown, CountReference(MAX_COLORS)));
+
+  Click(GO_CLICK);
+  const std::optional<Picture> done = WaitForScreen(FigureDone);
+  ASSERT_TRUE(done) << "the control panel did not come back after GO";
+  ExpectBox(*done, REDRAW_BOX, WHITE, GREEN, BLUE, "ReDraw With Same Formula");
+  RuleTable table(MAX_COLORS);
+  ExpectFinishedFigure(*done, MAX_COLORS, table);
+  EXPECT_EQ(program_->Stdout(), "") << "a face stood in: nothing to tell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, MissingFaceTest, ::testing::ValuesIn(MISSING_FACES),
+                         [](const ::testing::TestParamInfo<MissingFace>& c) {
+                           return std::string(c.param.name);
+                         });
+
 // A first GO at `colours` colours, reached by DOWN clicks from 8.
 class ProgramFigureTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
@@ -448,6 +535,9 @@ TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
 
 // The EXIT click is taken by the run (see BackStopsTheRunAfterTheRowInProgress) and dropped.
 TEST_F(ProgramTest, ExitClickedDuringARunIsDropped) {
+  // As for BACK: a page's whole figure now fits in one frame, and a click that reaches the page
+  // after GO's pass lands after the run, whatever the test does.
+  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes clicks only between frames";
   Click(GO_CLICK);
   Click(EXIT_CLICK);
   const std::optional<Picture> done = WaitForScreen(FigureDone);

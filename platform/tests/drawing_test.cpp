@@ -374,6 +374,11 @@ const FractionCase FRACTION_CASES[] = {
     {"One", 1.0, 255},         {"AboveOne", 1.5, 255},
     {"Large", 1e300, 255},     {"Negative", -0.5, 0},
     {"NegativeZero", -0.0, 0}, {"NotANumber", std::numeric_limits<double>::quiet_NaN(), 0},
+    // Beyond the int range either way, where a truncation to int has no answer of its own.
+    {"Infinity", std::numeric_limits<double>::infinity(), 255},
+    {"MinusInfinity", -std::numeric_limits<double>::infinity(), 0},
+    {"LargeNegative", -1e300, 0},
+    {"JustBelowTwoBytes", 1.0039, 255},  // 255.99 truncates to 255, not 256 wrapped to 0
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FractionTest, ::testing::ValuesIn(FRACTION_CASES), CaseName());

@@ -1,14 +1,23 @@
 // The canvas text engine. A font is a CSS font string whose em size is found so that the line box
-// the browser reports (fontBoundingBoxAscent + fontBoundingBoxDescent) is the asked cell height.
-// A named face the browser does not have would silently become a fallback; it is found out by
-// measuring the name against two different generic families and refused.
+// the browser reports (the font's ascent plus descent) is the asked cell height. A named face the
+// browser does not have would silently become some fallback; it is found out by measuring the
+// name against two different generic families, and the stand-in face is asked for instead.
 #include "canvas_text.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 
+#include "css_family.h"
+
 namespace {
+
+// What stands in for a named face the browser does not have, in the asked style at the asked cell
+// height: a common sans-serif face, else the generic one (which a browser may itself take from
+// its Arial setting, and turn serif where Arial is missing).
+constexpr const char* STAND_IN_FAMILY =
+    "\"Liberation Sans\", Arimo, Helvetica, \"Nimbus Sans\", \"DejaVu Sans\", \"Noto Sans\", "
+    "Roboto, Verdana, sans-serif";
 
 constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14th of the cell
 
@@ -26,33 +35,69 @@ EM_JS(int, kaprenia_text_ready, (), {
   else if (typeof document !== "undefined") canvas = document.createElement("canvas");
   if (!canvas) return 0;
   Module.kapreniaText = canvas.getContext("2d", { willReadFrequently: true });
+  // Sets the context's font; false when the browser refused the font string (it then keeps the
+  // previous font without a word, so the string is checked against a font that it cannot be).
+  const SENTINEL = "1px kaprenia-no-such-face";
+  Module.kapreniaSetFont = (font) => {
+    Module.kapreniaText.font = SENTINEL;
+    Module.kapreniaText.font = font;
+    return Module.kapreniaText.font !== SENTINEL;
+  };
   return 1;
 });
 
-// Whether the browser has the face `family` (quoted): text in it measures the same whatever
-// generic family follows it, while a missing face falls back to each.
+// Whether the browser has the face `family` (a CSS string): text in it measures the same
+// whatever generic family follows it, while a missing face falls back to each.
 EM_JS(int, kaprenia_text_has_face, (const char* family), {
   const context = Module.kapreniaText;
   const sample = "mmmmmmmmmmlli WQ 0123456789";  // wide and narrow letters tell faces apart
   const size = "72px ";                          // large: small differences show in the width
-  const width = (fallback) => {
-    context.font = size + JSON.stringify(UTF8ToString(family)) + ", " + fallback;
-    return context.measureText(sample).width;
+  const width = (font) => Module.kapreniaSetFont(font) ? context.measureText(sample).width : NaN;
+  const named = (fallback) => width(size + UTF8ToString(family) + ", " + fallback);
+  const plain = (fallback) => width(size + fallback);
+  const differs = (fallback) => {
+    const a = named(fallback);
+    return !Number.isNaN(a) && a !== plain(fallback);
   };
-  const plain = (fallback) => { context.font = size + fallback; return context.measureText(sample).width; };
-  return (width("monospace") !== plain("monospace") || width("serif") !== plain("serif")) ? 1 : 0;
+  return differs("monospace") || differs("serif") ? 1 : 0;
 });
 
 // Finds the em size of `prefix` + size + "px " + `family` whose line box is `cellHeight` pixels:
 // scales from a large trial size, then steps until the rounded box fits. Writes the rounded
-// ascent and descent to out[0..1]; returns the CSS font string (to be freed), or null.
+// ascent and descent to out[0..1]; returns the CSS font string (to be freed), or null, as when
+// no face at all draws the family (the box is empty). The line box is the font's ascent and
+// descent; where the canvas does not tell them (fontBoundingBoxAscent is newer than the rest),
+// the page's layout does: empty inline-blocks aligned to the text's top, baseline and bottom.
 EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cellHeight,
                                  int* out), {
   const context = Module.kapreniaText;
   const font = (size) => UTF8ToString(prefix) + size + "px " + UTF8ToString(family);
+  const laidOut = (css) => {
+    if (typeof document === "undefined" || !document.body) return [0, 0];
+    if (!Module.kapreniaLineBox) {
+      const line = document.createElement("span");
+      line.style.cssText = "position:absolute;left:0;top:0;visibility:hidden;white-space:pre";
+      const mark = (align) => {
+        const empty = document.createElement("span");
+        empty.style.cssText = "display:inline-block;width:0;height:0;vertical-align:" + align;
+        line.append(empty);
+        return empty;
+      };
+      line.append("Hg");
+      Module.kapreniaLineBox = { line, top: mark("text-top"), baseline: mark("baseline"),
+                                 bottom: mark("text-bottom") };
+      document.body.append(line);
+    }
+    const marks = Module.kapreniaLineBox;
+    marks.line.style.font = css;
+    const baseline = marks.baseline.getBoundingClientRect().top;
+    return [baseline - marks.top.getBoundingClientRect().top,
+            marks.bottom.getBoundingClientRect().top - baseline];
+  };
   const box = (size) => {
-    context.font = font(size);
+    if (!Module.kapreniaSetFont(font(size))) return [0, 0];
     const m = context.measureText("");
+    if (typeof m.fontBoundingBoxAscent !== "number") return laidOut(font(size));
     return [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent];
   };
   const trial = 100;    // the em size first measured, in pixels
@@ -110,23 +155,31 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
   if (kaprenia_text_ready() == 0) {
     error = "no canvas to draw text with: not running in a browser";
   } else {
+    // A named face the browser lacks is stood in for, as fontconfig and GDI do on the desktop.
     std::string cssFamily = GenericFamily(family);
     const bool named = family == BY_NAME && !name.empty();
-    if (named) cssFamily = "\"" + name + "\"";
-    if (named && kaprenia_text_has_face(name.c_str()) == 0) {
-      error = "the browser has no font \"" + name + "\"";
-    } else {
-      std::string prefix = (style & FONT_ITALIC) ? "italic " : "";
-      if (style & FONT_BOLD) prefix += "bold ";
-      int fitted[FIT_RESULTS] = {0, 0};
-      if (char* font = kaprenia_text_fit(prefix.c_str(), cssFamily.c_str(), cellHeight, fitted)) {
-        face_ = font;
-        std::free(font);
-        metrics_ = {fitted[0], fitted[1]};
-        underline_ = (style & FONT_UNDERLINED) != 0;
+    bool substituted = named;
+    if (named) {
+      const std::string asked = CssFamily(name);
+      if (kaprenia_text_has_face(asked.c_str()) != 0) {
+        cssFamily = asked;
+        substituted = false;
       } else {
-        error = "cannot fit " + cssFamily + " to a cell of " + std::to_string(cellHeight) + " pixels";
+        cssFamily = STAND_IN_FAMILY;
       }
+    }
+    std::string prefix = (style & FONT_ITALIC) ? "italic " : "";
+    if (style & FONT_BOLD) prefix += "bold ";
+    int fitted[FIT_RESULTS] = {0, 0};
+    if (char* font = kaprenia_text_fit(prefix.c_str(), cssFamily.c_str(), cellHeight, fitted)) {
+      face_ = font;
+      std::free(font);
+      metrics_ = {fitted[0], fitted[1]};
+      underline_ = (style & FONT_UNDERLINED) != 0;
+    } else if (substituted) {
+      error = "the browser has no font \"" + name + "\" and no sans-serif face to stand in for it";
+    } else {
+      error = "cannot fit " + cssFamily + " to a cell of " + std::to_string(cellHeight) + " pixels";
     }
   }
   lastError_ = face_.empty() ? error : std::string();

@@ -4,6 +4,9 @@
 #include "web_display.h"
 
 #include <emscripten.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 
@@ -13,8 +16,9 @@ namespace {
 constexpr int QUEUED_NOTHING = 0;
 constexpr int QUEUED_RELEASE = 1;
 constexpr int QUEUED_KEY = 2;
+constexpr int QUEUED_EXPOSED = 3;
 static_assert(DisplayEvent::NOTHING == QUEUED_NOTHING && DisplayEvent::RELEASE == QUEUED_RELEASE &&
-              DisplayEvent::KEY == QUEUED_KEY);
+              DisplayEvent::KEY == QUEUED_KEY && DisplayEvent::EXPOSED == QUEUED_EXPOSED);
 
 // Buttons as the page's queue tells them (the DOM's MouseEvent.button numbers).
 constexpr int DOM_LEFT_BUTTON = 0;
@@ -27,21 +31,50 @@ std::uint32_t ToCanvasPixel(Pixel p) {
   return OPAQUE_ALPHA | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
 }
 
+// A row of pixels in the canvas's order: four at a time, the bytes B, G, R, 0 of each swapped
+// to R, G, B and the alpha set, as ToCanvasPixel does one. Not unrolled: that only made the page
+// larger.
+void ToCanvasPixels(const Pixel* from, std::uint32_t* to, int count) {
+  int i = 0;
+#if defined(__wasm_simd128__)
+  constexpr int LANES = 4;
+  const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(OPAQUE_ALPHA));
+#pragma clang loop unroll(disable)
+  for (; i + LANES <= count; i += LANES) {
+    const v128_t pixels = wasm_v128_load(from + i);
+    const v128_t swapped =
+        wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    wasm_v128_store(to + i, wasm_v128_or(swapped, alpha));
+  }
+#endif
+#pragma clang loop unroll(disable)
+  for (; i < count; ++i) to[i] = ToCanvasPixel(from[i]);
+}
+
 }  // namespace
 
 // Sizes the canvas and starts listening. A press on the canvas captures the pointer, so that its
 // release is reported with its point even outside the canvas, as an X server's implicit grab
-// does; releases of presses made elsewhere are not ours. Keys are the page's.
+// does; releases of presses made elsewhere are not ours. Of the page's keys only the bound ones
+// are ours (kaprenia_bind_key): every other key, and any key with Alt or Meta, is the browser's.
+// A restored canvas (its backing was dropped) asks for the whole picture again. Once the program
+// has ended (page.stop, from the shell) nothing is listened to.
 EM_JS(int, kaprenia_open_canvas, (int width, int height, int keyReturn, int keyEscape, int keyUp,
                                    int keyDown), {
-  const RELEASE = 1;  // QUEUED_RELEASE and QUEUED_KEY
+  const RELEASE = 1;  // QUEUED_RELEASE, QUEUED_KEY and QUEUED_EXPOSED
   const KEY = 2;
+  const EXPOSED = 3;
   const canvas = document.getElementById("kaprenia");
   if (!canvas) return 0;
   canvas.width = width;
   canvas.height = height;
-  const page = { queue: [], pressed: 0, context: canvas.getContext("2d", { alpha: false }) };
+  const listening = new AbortController();
+  const page = { queue: [], pressed: 0, bound: new Set(), exposed: false, EXPOSED,
+                 context: canvas.getContext("2d", { alpha: false }),
+                 stop: () => listening.abort() };
   Module.kapreniaPage = page;
+  const options = { signal: listening.signal };
+  const listen = (target, type, handler) => target.addEventListener(type, handler, options);
   const point = (e) => {
     const box = canvas.getBoundingClientRect();
     return [Math.floor((e.clientX - box.left) * width / box.width),
@@ -55,30 +88,37 @@ EM_JS(int, kaprenia_open_canvas, (int width, int height, int keyReturn, int keyE
     const [x, y] = point(e);
     page.queue.push([RELEASE, e.button, x, y]);
   };
-  canvas.addEventListener("pointerdown", (e) => {
+  listen(canvas, "pointerdown", (e) => {
     canvas.setPointerCapture(e.pointerId);
     press(e.button);
     e.preventDefault();
   });
-  canvas.addEventListener("pointerup", release);
+  listen(canvas, "pointerup", release);
   // A second button pressed or released while another is held comes as a move; `buttons` holds
   // the buttons down, with bits in another order than `button` numbers them.
   const heldBit = { 0: 1, 1: 4, 2: 2, 3: 8, 4: 16 };
-  canvas.addEventListener("pointermove", (e) => {
+  listen(canvas, "pointermove", (e) => {
     if (e.button < 0) return;
     const held = heldBit[e.button] || 0;
     if (e.buttons & held) press(e.button); else release(e);
   });
-  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  listen(canvas, "contextmenu", (e) => e.preventDefault());
+  listen(canvas, "contextrestored", () => { page.exposed = true; });
+  // Shift is not asked: it makes the "+" of most keyboards, and a window takes letters with it.
   const named = { Enter: keyReturn, Escape: keyEscape, ArrowUp: keyUp, ArrowDown: keyDown };
-  window.addEventListener("keydown", (e) => {
+  listen(window, "keydown", (e) => {
+    if (e.altKey || e.metaKey || e.isComposing) return;
     let code = named[e.key] || 0;
     if (!code && [...e.key].length === 1) code = e.key.toLowerCase().codePointAt(0);
-    if (!code) return;
+    if (!page.bound.has(code + (e.ctrlKey ? "+ctrl" : ""))) return;
     page.queue.push([KEY, code, e.ctrlKey ? 1 : 0, 0]);
     e.preventDefault();
   });
   return 1;
+});
+
+EM_JS(void, kaprenia_bind_key, (int code, int control), {
+  Module.kapreniaPage.bound.add(code + (control ? "+ctrl" : ""));
 });
 
 EM_JS(void, kaprenia_set_title, (const char* title), { document.title = UTF8ToString(title); });
@@ -102,9 +142,15 @@ EM_JS(void, kaprenia_put_rows, (const void* pixels, int width, int left, int top
   }
 });
 
-// The oldest queued message into out[0..2]; returns its kind, 0 when none is queued.
+// The oldest queued message into out[0..2]; returns its kind, 0 when none is queued. A lost
+// picture goes before every other message: the next pass shows it all.
 EM_JS(int, kaprenia_next_message, (int* out), {
-  const message = Module.kapreniaPage.queue.shift();
+  const page = Module.kapreniaPage;
+  if (page.exposed) {
+    page.exposed = false;
+    return page.EXPOSED;
+  }
+  const message = page.queue.shift();
   if (!message) return 0;
   HEAP32[out >> 2] = message[1];
   HEAP32[(out >> 2) + 1] = message[2];
@@ -117,6 +163,8 @@ WebDisplay::WebDisplay(int width, int height)
 
 void WebDisplay::SetTitle(const std::string& title) { kaprenia_set_title(title.c_str()); }
 
+void WebDisplay::BindKey(const Key& key) { kaprenia_bind_key(key.code, key.control ? 1 : 0); }
+
 void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
   for (const Rect& asked : areas) {
     const Rect area = Intersect(asked, Rect{0, 0, width_, height_});
@@ -124,7 +172,7 @@ void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
     for (int y = area.y; y < area.Bottom(); ++y) {
       const Pixel* from = picture.Row(y) + area.x;
       std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * width_ + area.x;
-      std::transform(from, from + area.w, to, ToCanvasPixel);
+      ToCanvasPixels(from, to, area.w);
     }
     kaprenia_put_rows(rgba_.data(), width_, area.x, area.y, area.w, area.h);
   }
@@ -141,6 +189,7 @@ DisplayEvent WebDisplay::Poll(bool /*now*/) {
       return {DisplayEvent::RELEASE, {type, message[1], message[2]}, {}};
     }
     case QUEUED_KEY: return {DisplayEvent::KEY, {}, {message[0], message[1] != 0}};
+    case QUEUED_EXPOSED: return {DisplayEvent::EXPOSED, {}, {}};
     default: return {};
   }
 }

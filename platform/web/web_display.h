@@ -13,6 +13,7 @@ class WebDisplay : public Display {
   void SetTitle(const std::string& title) override;
   void Show(const Picture& picture, std::span<const Rect> areas) override;
   DisplayEvent Poll(bool now) override;
+  void BindKey(const Key& key) override;
 
  private:
   int width_;

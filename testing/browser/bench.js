@@ -2,7 +2,8 @@
 // "name value" lines. A whole k=8 figure (the run panel shown to the control panel back, and
 // the GO click to the control panel back) against a floor page in the same engine: the bare
 // computation writing 500 rows into an ImageData and putting each row on a canvas, no yields.
-// Also the page's load to its first control panel, and once, its size and the wasm heap at its
+// Also the page's load to its first control panel, the idle loop's pass interval (the median gap
+// between its wake-ups), and once, its size and the wasm heap at its
 // peak. Times come from the page's own clock (performance.now) around the canvas's putImageData
 // calls. Usage: node bench.js PAGE [RUNS] [ENGINE...]; engines: chromium (its lines start
 // "web_"), firefox, webkit (in the X server of $DISPLAY).
@@ -23,6 +24,7 @@ const SETTLE_MS = 300;              // after the start-up panel, before the firs
 const FIGURES_PER_LOAD = 3;         // engines compile a function fully only after a first slow call
 const FIGURE_TIMEOUT_MS = 60000;    // for a figure to be done
 const LOOK_AGAIN_MS = 10;           // between two looks at the page while waiting
+const PASS_WATCH_MS = 3000;         // the idle loop's passes are timed over this long, once
 
 // The floor: the same automaton as the program (8 colours, 1003 cells, 500 generations), each
 // row written into an ImageData and put on a canvas of the program's size.
@@ -62,6 +64,20 @@ const RECORD_PUTS = `(() => {
   };
 })();`;
 
+// Records when the page's timers with a delay fire: an idle pass of the program is one such
+// wake-up from its pause (a figure's yields to the page have no delay).
+const RECORD_WAKES = `(() => {
+  window.wakes = [];
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (callback, delay, ...rest) {
+    if (!(delay > 0)) return setTimer.call(this, callback, delay, ...rest);
+    return setTimer.call(this, function (...args) {
+      window.wakes.push(performance.now());
+      return callback.apply(this, args);
+    }, delay, ...rest);
+  };
+})();`;
+
 const median = (values) => [...values].sort((p, q) => p - q)[Math.floor(values.length / 2)];
 const onPanel = (p) => p.top <= PANEL_ROW && PANEL_ROW < p.bottom;
 
@@ -86,11 +102,12 @@ async function measure(name, prefix, scratch) {
   const firstRuns = [];  // the first of each load, the WebAssembly not yet fully compiled
   const fromClick = [];
   const floors = [];
+  let passGaps = [];
   let heap = 0;
   try {
     for (let i = 0; i < RUNS; ++i) {
       // A fresh load each time: the load time, then the figures from GO.
-      await engine.open(PAGE, [RECORD_PUTS]);
+      await engine.open(PAGE, [RECORD_PUTS, RECORD_WAKES]);
       const panelShown = (row) => window.puts.some((p) => p.top <= row && row < p.bottom);
       await waitFor(engine, FIGURE_TIMEOUT_MS, panelShown, PANEL_ROW);
       loads.push(await engine.evaluate((row) => window.puts.find(
@@ -119,6 +136,13 @@ async function measure(name, prefix, scratch) {
         fromClick.push(panels[1].ended - released);
         await sleep(SETTLE_MS);
       }
+      if (i === 0) {
+        await engine.evaluate(() => { window.wakes = []; });
+        await sleep(PASS_WATCH_MS);
+        const wakes = await engine.evaluate(() => window.wakes);
+        passGaps = wakes.slice(1).map((time, k) => time - wakes[k]);
+        if (passGaps.length === 0) throw new Error('the idle page never woke from a pause');
+      }
       heap = await engine.evaluate(() => Module.HEAPU8.buffer.byteLength);
       await engine.open(floorFile);
       floors.push(await engine.evaluate(() => window.floor()));
@@ -132,6 +156,7 @@ async function measure(name, prefix, scratch) {
     [`${prefix}_first_figure_k8_ms`]: median(firstRuns),
     [`${prefix}_click_to_panel_k8_ms`]: median(fromClick),
     [`${prefix}_load_to_panel_ms`]: median(loads),
+    [`${prefix}_pass_interval_ms`]: median(passGaps),
     [`${prefix}_wasm_heap_bytes`]: heap,
   };
 }

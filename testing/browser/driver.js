@@ -6,11 +6,13 @@
 // so that any text fits on the line.
 //
 //   open PATH                   load file://PATH; with KAPRENIA_PAGE_CLOCK=SECONDS in the
-//                               environment the page's clock starts at that second
+//                               environment the page's clock starts at that second, and
+//                               KAPRENIA_PAGE_PRELOAD=SCRIPT runs before the page's own scripts
 //   state                       ok TITLE EXIT_STATUS(or "") STARTED(1/0)
 //   click BUTTON X Y            BUTTON: left or right; X, Y in canvas pixels
 //   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
-//   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, ctrl+q
+//   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, space,
+//                               after modifiers: ctrl+q, alt+g, ctrl+shift+r
 //   capture X Y W H             ok PNG LEFT TOP: a PNG that covers the area, and the canvas
 //                               point of its top-left pixel
 //   clickwatch BUTTON X Y COUNT AX AY AW AH MS
@@ -20,6 +22,8 @@
 //                               and its pixels (RGBA, base64)
 //   output                      ok CONSOLE_LOG CONSOLE_ERRORS
 //   text                        ok the page's visible text
+//   run SCRIPT                  ok RESULT: SCRIPT (base64) run in the page as an async
+//                               function's body, what it returns as text
 //   close                       closes the page as the tab's close control would
 //   quit
 'use strict';
@@ -33,7 +37,7 @@ const CANVAS_ID = 'kaprenia';
 const KEY_NAMES = { Return: 'Enter', Escape: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown',
                     plus: '+', minus: '-', equal: '=', space: ' ', KP_Enter: 'NumpadEnter',
                     KP_Add: 'NumpadAdd', KP_Subtract: 'NumpadSubtract' };
-const CONTROL_PREFIX = 'ctrl+';
+const MODIFIERS = { ctrl: 'Control', alt: 'Alt', meta: 'Meta', shift: 'Shift' };
 
 let engine = null;
 let canvas = null;  // the canvas's top-left corner in the viewport
@@ -58,7 +62,9 @@ const clockFrom = (start) => `(() => {
 async function open(file) {
   engine = await launchEngine(ENGINE);
   const clock = process.env.KAPRENIA_PAGE_CLOCK;
-  await engine.open(file, clock === undefined ? [] : [clockFrom(clock)]);
+  const preload = process.env.KAPRENIA_PAGE_PRELOAD;
+  await engine.open(file, [...(clock === undefined ? [] : [clockFrom(clock)]),
+                           ...(preload === undefined ? [] : [preload])]);
   canvas = await engine.evaluate((id) => {
     const r = document.getElementById(id).getBoundingClientRect();
     return { x: r.left, y: r.top };
@@ -97,9 +103,22 @@ const drag = (name, x1, y1, x2, y2) =>
   send(() => engine.drag(at(x1, y1), at(x2, y2), button(name)), false);
 
 function key(name) {
-  const control = name.startsWith(CONTROL_PREFIX);
-  const bare = control ? name.slice(CONTROL_PREFIX.length) : name;
-  return send(() => engine.press(KEY_NAMES[bare] || bare, control), false);
+  const parts = name.split('+');
+  const bare = parts.pop();
+  const held = parts.map((modifier) => {
+    if (!MODIFIERS[modifier]) throw new Error('no modifier ' + modifier);
+    return MODIFIERS[modifier];
+  });
+  return send(() => engine.press(KEY_NAMES[bare] || bare, held), false);
+}
+
+// The function is made here and only its source goes to the page, as every evaluate's does: the
+// page's security policy forbids making code from text there.
+const AsyncFunction = Object.getPrototypeOf(async () => {}).constructor;  // await may be used
+
+async function run(script) {
+  const result = await engine.evaluate(new AsyncFunction(Buffer.from(script, 'base64').toString()));
+  return [b64(String(result))];
 }
 
 async function capture(x, y, w, h) {
@@ -162,7 +181,7 @@ async function quit() {
 
 const inputCommands = { click, drag, key };
 const commands = {
-  open, capture, clickwatch, output, close, quit, text,
+  open, capture, clickwatch, output, close, quit, text, run,
   state: async () => (await state()).map(b64),
 };
 

@@ -11,8 +11,9 @@
 //                          or "right"
 //   clicks(at, button, n)  n clicks at `at`, sent as quickly as the engine takes input
 //   drag(from, to, button) press at `from`, move to `to` and release there
-//   press(key, control)    a key by the DOM's KeyboardEvent.key name ("Enter", "a") or "F1",
-//                          "NumpadEnter", "NumpadAdd", "NumpadSubtract"; with Control held
+//   press(key, held)       a key by the DOM's KeyboardEvent.key name ("Enter", "a") or "F1",
+//                          "NumpadEnter", "NumpadAdd", "NumpadSubtract"; with the modifiers
+//                          `held` ("Control", "Alt", "Meta", "Shift") held
 //   screenshot(clip)       { png (base64), left, top }: a PNG covering the clip, and the viewport
 //                          point of its top-left pixel
 //   console()              { log, errors }: the page's console lines so far
@@ -79,12 +80,12 @@ async function launchPuppeteer(name) {
       await page.mouse.move(...to);
       await page.mouse.up({ button });
     },
-    async press(key, control) {
+    async press(key, held = []) {
       // BiDi takes WebDriver's key values; puppeteer knows no name for some of them.
       const value = name === 'firefox' ? WEBDRIVER_KEYS[key] || key : key;
-      if (control) await page.keyboard.down('Control');
+      for (const modifier of held) await page.keyboard.down(modifier);
       await page.keyboard.press(value);
-      if (control) await page.keyboard.up('Control');
+      for (const modifier of [...held].reverse()) await page.keyboard.up(modifier);
     },
     async screenshot(clip) {
       const png = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
@@ -109,6 +110,7 @@ async function launchPuppeteer(name) {
 // WebDriver's key values for keys that are not characters (the standard's table of them).
 const WEBDRIVER_KEYS = {
   Escape: '\uE00C', Enter: '\uE006', NumpadEnter: '\uE007', Control: '\uE009', Shift: '\uE008',
+  Alt: '\uE00A', Meta: '\uE03D',
   ArrowUp: '\uE013', ArrowDown: '\uE015', ArrowLeft: '\uE012', ArrowRight: '\uE014',
   NumpadAdd: '\uE025', NumpadSubtract: '\uE027', F1: '\uE031',
 };
@@ -171,11 +173,12 @@ async function launchWebKit() {
     clicks: (at, button, count) => pointer([move(at),
       ...Array.from({ length: count }, () => [down(button), up(button)]).flat()]),
     drag: (from, to, button) => pointer([move(from), down(button), move(to), up(button)]),
-    press(pressed, control) {
-      const actions = [key('keyDown', pressed), key('keyUp', pressed)];
+    press(pressed, held = []) {
+      const actions = [...held.map((modifier) => key('keyDown', modifier)),
+                       key('keyDown', pressed), key('keyUp', pressed),
+                       ...[...held].reverse().map((modifier) => key('keyUp', modifier))];
       return session.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard',
-        actions: control ? [key('keyDown', 'Control'), ...actions, key('keyUp', 'Control')]
-                         : actions }] });
+                                                               actions }] });
     },
     async screenshot() {
       return { png: await session.command('GET', '/screenshot'), left: 0, top: 0 };

@@ -1,0 +1,224 @@
+// The program as a browser page, where it shares the keyboard with the browser and lives on a web
+// page: only its bound keys are taken, none after its end; the canvas is framed on the page; a
+// canvas that lost its backing is painted again; a failed browser call ends it with a status.
+// Real key and mouse events and screenshots, as everywhere; a script in the page only watches
+// what the page did with the events (defaultPrevented) or breaks the canvas as a browser could.
+// Other targets have no page: the tests skip there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "browser_page.h"
+#include "headless_window.h"
+#include "program.h"
+#include "program_view.h"
+
+namespace kaptest {
+namespace {
+
+constexpr std::chrono::seconds WINDOW_TIMEOUT{30};
+constexpr std::chrono::seconds PICTURE_TIMEOUT{30};
+constexpr std::chrono::seconds END_TIMEOUT{20};
+constexpr std::chrono::milliseconds PASSES{500};  // ten of the program's passes
+
+// Records, after the page's own listeners, each key pressed (modifiers themselves left out) and
+// each press on the page, with whether the page prevented the browser's action.
+constexpr const char* WATCH_EVENTS = R"(
+  window.kapreniaSeen = [];
+  const modifiers = ["Control", "Alt", "Shift", "Meta"];
+  window.addEventListener("keydown", (e) => {
+    if (modifiers.includes(e.key)) return;
+    kapreniaSeen.push((e.ctrlKey ? "ctrl+" : "") + (e.altKey ? "alt+" : "") + e.key + "=" +
+                      (e.defaultPrevented ? "prevented" : "free"));
+  });
+  window.addEventListener("pointerdown", (e) => {
+    kapreniaSeen.push("press=" + (e.defaultPrevented ? "prevented" : "free"));
+  });
+  return "watching";
+)";
+constexpr const char* SEEN = R"(return kapreniaSeen.splice(0).join(" ");)";
+// Space and the arrows scroll a page taller than its window (WebKit's, under its toolbar) once
+// they are the browser's: the canvas is put back where the driver found it.
+// A key's scroll may be animated: it is let finish (ten frames without a move) first.
+constexpr const char* SCROLL_BACK = R"(
+  const frame = () => new Promise((done) => requestAnimationFrame(done));
+  for (let still = 0, last = -1; still < 10; last = window.scrollY, await frame()) {
+    still = window.scrollY === last ? still + 1 : 0;
+  }
+  window.scrollTo({ left: 0, top: 0, behavior: "instant" });
+  await frame();
+  return window.scrollY;)";
+
+// The keys a browser keeps for itself, and keys bound to nothing (driver names): each must reach
+// the page unprevented.
+constexpr const char* BROWSER_KEYS[] = {
+    "ctrl+r",      // reload
+    "ctrl+f",      // find
+    "ctrl+plus",   // zoom in; "+" alone is bound
+    "ctrl+minus",  // zoom out; "-" alone is bound
+    "ctrl+0",      // zoom back to 100 %
+    "ctrl+g",      // find again; "g" alone is bound
+    "space",       // scroll
+    "x",           // a letter bound to nothing
+    "alt+g",       // Alt: never the page's
+    "alt+q",
+};
+// What the page saw of them: each key (as its engine names it, Ctrl++ being "=" in WebKit) and
+// whether it was prevented.
+constexpr const char* SEEN_PREVENTED = R"(
+  const seen = kapreniaSeen.splice(0);
+  return seen.length + " " + seen.filter((s) => s.endsWith("=prevented")).join(" ");)";
+
+// The page started, its control panel shown, and watched.
+std::unique_ptr<Program> StartPage() {
+  std::unique_ptr<Program> program = StartProgram({});
+  std::string why;
+  EXPECT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
+  EXPECT_TRUE(program->WaitForPicture(
+      [](const Picture& p) { return p.Get(GO_INSIDE.x, GO_INSIDE.y) == PixelOf(GREEN); },
+      PICTURE_TIMEOUT))
+      << "no control panel";
+  EXPECT_EQ(RunInPage(*program, WATCH_EVENTS), "watching") << program->Stderr();
+  return program;
+}
+
+bool OnAPage() { return !BrowserEngine(TargetUnderTest()).empty(); }
+constexpr const char* NO_PAGE = "only a page shares its keys and its window with a browser";
+
+TEST(PageE2e, TheBrowsersKeysAndUnboundKeysReachItUnpreventedAndDoNothing) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage();
+  const Picture before = program->Capture();
+  for (const char* key : BROWSER_KEYS) program->PressKey(key);
+  EXPECT_EQ(RunInPage(*program, SEEN_PREVENTED), std::to_string(std::size(BROWSER_KEYS)) + " ")
+      << "keys seen, then those prevented";
+  std::this_thread::sleep_for(PASSES);
+  EXPECT_EQ(RunInPage(*program, SCROLL_BACK), "0");
+  EXPECT_TRUE(SameArea(program->Capture(), before, {0, 0, WIDTH, HEIGHT})) << "a key acted";
+  EXPECT_TRUE(program->Running()) << "Ctrl+R, Alt+Q and the rest are not EXIT's";
+}
+
+TEST(PageE2e, BoundKeysArePreventedAndActAsTheirClicks) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage();
+  const Picture eight = program->Capture();
+  // Down takes the count to 7, "+" back to 8; the mouse's DOWN then shows 7 as Down did.
+  program->PressKey("Down");
+  const std::optional<Picture> seven = program->WaitForPicture(
+      [&](const Picture& p) { return !SameArea(p, eight, COUNT_BOX); }, PICTURE_TIMEOUT);
+  ASSERT_TRUE(seven) << "Down did not change the count";
+  program->PressKey("plus");
+  EXPECT_TRUE(program->WaitForPicture(
+      [&](const Picture& p) { return SameArea(p, eight, COUNT_BOX); }, PICTURE_TIMEOUT))
+      << "+ did not bring the count back to 8";
+  EXPECT_EQ(RunInPage(*program, SEEN), "ArrowDown=prevented +=prevented");
+  program->Click(Button::LEFT, DOWN_CLICK.x, DOWN_CLICK.y);
+  EXPECT_TRUE(program->WaitForPicture(
+      [&](const Picture& p) { return SameArea(p, *seven, COUNT_BOX); }, PICTURE_TIMEOUT))
+      << "the DOWN arrow's click and the Down key showed different counts";
+
+  program->PressKey("g");
+  EXPECT_TRUE(program->WaitForPicture(
+      [](const Picture& p) { return p.Get(REDRAW_INSIDE.x, REDRAW_INSIDE.y) == PixelOf(GREEN); },
+      PICTURE_TIMEOUT))
+      << "G drew no figure";
+  program->PressKey("ctrl+q");
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << "Ctrl+Q did not end it";
+  EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=prevented ctrl+q=prevented");
+}
+
+TEST(PageE2e, AfterExitNoKeyOrClickIsTakenOrPrevented) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage();
+  program->PressKey("q");
+  ASSERT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
+  const Picture last = program->Capture();
+  EXPECT_EQ(RunInPage(*program, SEEN), "q=prevented");
+  for (const char* key : {"g", "Return", "Down", "q", "ctrl+q"}) program->PressKey(key);
+  // A left click only: a right one now opens the browser's menu, over the canvas in WebKit.
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  EXPECT_EQ(RunInPage(*program, SEEN),
+            "g=free Enter=free ArrowDown=free q=free ctrl+q=free press=free");
+  std::this_thread::sleep_for(PASSES);
+  EXPECT_EQ(RunInPage(*program, SCROLL_BACK), "0");
+  EXPECT_TRUE(SameArea(program->Capture(), last, {0, 0, WIDTH, HEIGHT})) << "something acted";
+}
+
+// How far around the canvas the frame is looked for: the outline and the grey page beyond it.
+constexpr int FRAME_LOOKED_AT = 6;
+
+TEST(PageE2e, TheCanvasIsFramedAndItsOwnPixelsAreThePicture) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage();
+  const int m = FRAME_LOOKED_AT;
+  const Picture framed = program->Capture({-m, -m, WIDTH + 2 * m, HEIGHT + 2 * m});
+  ASSERT_EQ(framed.Bounds(), (Rect{0, 0, WIDTH + 2 * m, HEIGHT + 2 * m}));
+  int white = 0;
+  for (int y = 0; y < framed.Height(); ++y) {
+    for (int x = 0; x < framed.Width(); ++x) {
+      const bool onCanvas = x >= m && x < m + WIDTH && y >= m && y < m + HEIGHT;
+      if (!onCanvas && framed.Get(x, y) == PixelOf(WHITE)) ++white;
+    }
+  }
+  EXPECT_EQ(white, 0) << "white pixels around the canvas: the figure area shows no end";
+  // The canvas itself: the white figure area to its edges, and the panel's black outline.
+  const Picture canvas = program->Capture();
+  EXPECT_TRUE(AreaIs(canvas, FIGURE_AREA, WHITE));
+  EXPECT_TRUE(AreaIs(canvas, {0, PANEL_AREA.y, WIDTH, 1}, BLACK));
+  EXPECT_TRUE(AreaIs(canvas, {0, HEIGHT - 1, WIDTH, 1}, BLACK));
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      if (framed.Get(x + m, y + m) == canvas.Get(x, y)) continue;
+      ADD_FAILURE() << "the framed page and the canvas differ at " << At(x, y);
+      return;
+    }
+  }
+  const std::optional<std::string> text = PageText(*program);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Keys: G or Return GO"), std::string::npos) << *text;
+  EXPECT_NE(text->find("one CSS pixel"), std::string::npos) << *text;
+}
+
+TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage();
+  const Picture shown = program->Capture();
+  // A new size drops the backing (the white corner is gone); a restored context says so.
+  EXPECT_EQ(RunInPage(*program, R"(
+    const canvas = document.getElementById("kaprenia");
+    canvas.width = canvas.width;
+    const corner = canvas.getContext("2d").getImageData(0, 0, 1, 1).data;
+    canvas.dispatchEvent(new Event("contextrestored"));
+    return corner.every((byte) => byte === 255) ? "kept" : "dropped";)"),
+            "dropped");
+  EXPECT_TRUE(program->WaitForPicture(
+      [&](const Picture& p) { return SameArea(p, shown, shown.Bounds()); }, PICTURE_TIMEOUT))
+      << "the picture did not come back";
+}
+
+TEST(PageE2e, AnErrorInABrowserCallEndsItWithStatusOneToldOnThePage) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage();
+  constexpr const char* REFUSAL = "the canvas refuses for the test";
+  EXPECT_EQ(RunInPage(*program, std::string(R"(
+    CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error(")") + REFUSAL +
+                                       R"("); };
+    return "broken";)"),
+            "broken");
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);  // the figure's first row fails
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
+  EXPECT_NE(program->Stderr().find(REFUSAL), std::string::npos) << program->Stderr();
+  const std::optional<std::string> text = PageText(*program);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("ended with status 1 after an error"), std::string::npos) << *text;
+  EXPECT_NE(text->find(REFUSAL), std::string::npos) << *text;
+  program->PressKey("g");
+  EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=free") << "a key taken after the end";
+}
+
+}  // namespace
+}  // namespace kaptest
