@@ -6,11 +6,11 @@
 // keys against it. All drawing goes through the window kit in platform/.
 // The loop never ends by itself: EXIT ends the process with status 1. Options are answered
 // first (options.cpp), before any window.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "checked_vector.h"
+#include "command_line.h"
 #include "event_loop.h"
 #include "options.h"
 #include "window.h"
@@ -30,9 +30,8 @@ constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a
 int main(int argc, char** argv) {
   std::string out;
   std::string err;
-  const int answered = AnswerOptions(std::vector<std::string>(argv + 1, argv + argc), out, err);
-  std::fputs(out.c_str(), stdout);
-  std::fputs(err.c_str(), stderr);
+  const int answered = AnswerOptions(ProgramArguments(argc, argv), out, err);
+  PrintAnswer(out, err);
   if (answered != KEEP_GOING) return answered;
   errorPrefix = ERROR_PREFIX;
   int colorCount = START_COLORS;

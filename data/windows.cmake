@@ -21,11 +21,13 @@ add_custom_command(OUTPUT ${KAPRENIA_ICO}
 add_custom_target(kaprenia_windows_icon DEPENDS ${KAPRENIA_ICO})
 add_dependencies(kaprenia kaprenia_windows_icon)
 
-# The icon and the version information, from the project's version, as resources of the .exe.
+# The icon, the manifest (the Windows versions, DPI awareness) and the version information, from
+# the project's version, as resources of the .exe.
+set(KAPRENIA_MANIFEST ${CMAKE_CURRENT_SOURCE_DIR}/windows/kaprenia.exe.manifest)
 set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/kaprenia.rc)
 configure_file(kaprenia.rc.in ${rc_file} @ONLY)
 target_sources(kaprenia PRIVATE ${rc_file})
-set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS ${KAPRENIA_ICO})
+set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${KAPRENIA_ICO};${KAPRENIA_MANIFEST}")
 
 # kaprenia-<version>-windows-x86_64.zip: `cmake --build --preset windows --target package`.
 # The .exe is stripped: its debug information is most of its size.

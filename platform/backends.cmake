@@ -11,6 +11,8 @@
 #                                    window takes them, the tests' too (a thread's sleep)
 #   KAPRENIA_BACKEND_WINDOW          the library of its OpenDisplay, and of its Pause where that
 #                                    needs its window (a browser page's)
+#   KAPRENIA_BACKEND_COMMAND_LINE    the library of its ProgramArguments and PrintAnswer
+#                                    (command_line.h), where its window's library has not them
 #   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests in platform/tests, if any
 # What it can do (each OFF unless it says so):
 #   KAPRENIA_CAN_RUN_BUILT_PROGRAMS  the build machine runs what this build makes (the window's
@@ -54,6 +56,7 @@ if(KAPRENIA_BACKEND STREQUAL "")
 endif()
 
 set(KAPRENIA_BACKEND_TEXT_TESTS "")
+set(KAPRENIA_BACKEND_COMMAND_LINE kaprenia_command_line_plain)
 set(KAPRENIA_CAN_TEST_IN_X_SERVER OFF)
 set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
 set(KAPRENIA_PACKAGING none)
@@ -92,8 +95,9 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
   enable_language(RC)
   set(KAPRENIA_BACKEND_FOLDERS win32)
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_gdi)
-  set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
+  set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_win32)  # a finer timer than Sleep's tick
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_win32)
+  set(KAPRENIA_BACKEND_COMMAND_LINE "")  # UTF-16 arguments and the console: the window's library
   set(KAPRENIA_BACKEND_TEXT_TESTS gdi_text_test.cpp)
   set(KAPRENIA_PACKAGING windows)
   # Seen whole, mingw-w64's GCC 12 warns falsely that a std::wstring made from FormatMessageW's

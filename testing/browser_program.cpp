@@ -23,6 +23,7 @@ constexpr std::chrono::seconds ANSWER_TIMEOUT{60};   // one command, the browser
 constexpr std::chrono::seconds QUIT_TIMEOUT{10};     // for the driver to close the browser
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks at the page's state
 constexpr const char* EMPTY_FIELD = "-";             // the driver's empty field
+constexpr int RGBA_BYTES = 4;                        // a canvas pixel as the page reads it
 
 const std::string BASE64_ALPHABET =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -175,6 +176,27 @@ class BrowserProgram : public Program {
       for (int x = 0; x < area.w; ++x) part.Set(x, y, whole.Get(left + x, top + y));
     }
     return part;
+  }
+
+  std::vector<Seen> ClickAndWatch(Button b, int x, int y, int count, const Rect& area,
+                                  std::chrono::milliseconds duration) override {
+    const std::vector<std::string> fields =
+        Ask("clickwatch " + Name(b) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+            std::to_string(count) + " " + std::to_string(area.x) + " " + std::to_string(area.y) +
+            " " + std::to_string(area.w) + " " + std::to_string(area.h) + " " +
+            std::to_string(duration.count()));
+    std::vector<Seen> seen;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+      const std::string rgba = DecodeBase64(fields[i + 1]);
+      if (rgba.size() != static_cast<std::size_t>(area.w) * area.h * RGBA_BYTES) break;
+      Picture picture(area.w, area.h, 0);
+      for (int p = 0; p < area.w * area.h; ++p) {
+        const auto* c = reinterpret_cast<const unsigned char*>(&rgba[p * RGBA_BYTES]);
+        picture.Set(p % area.w, p / area.w, MakePixel(c[0], c[1], c[2]));
+      }
+      seen.push_back({std::chrono::milliseconds{std::atoi(fields[i].c_str())}, std::move(picture)});
+    }
+    return seen;
   }
 
   void RequestClose() override {

@@ -2,6 +2,7 @@
 // target's Program shares.
 #include "program.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -19,6 +20,17 @@ constexpr const char* BROWSER_ENGINES[] = {"chromium", "firefox", "webkit"};
 constexpr const char* DEFAULT_BROWSER_PREFIX = "browser:";
 constexpr const char* DEFAULT_BROWSER_ENGINE = "chromium";
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two captures while waiting
+// Between two captures while watching: fine enough to time a pass of 50 ms, and leaves the
+// program under test its share of the processor.
+constexpr std::chrono::milliseconds WATCH_STEP{1};
+
+bool SamePixels(const Picture& a, const Picture& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y) {
+    if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) return false;
+  }
+  return true;
+}
 
 // The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
 // .exe has Wine's X window but GDI's text, Wine's own fonts and Windows' command line. The page
@@ -71,6 +83,24 @@ std::optional<Picture> Program::WaitForPicture(const std::function<bool(const Pi
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(LOOK_AGAIN);
   }
+}
+
+std::vector<Seen> Program::ClickAndWatch(Button b, int x, int y, int count, const Rect& area,
+                                         std::chrono::milliseconds duration) {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<Seen> seen{{milliseconds{0}, Capture(area)}};
+  for (int i = 0; i < count; ++i) Click(b, x, y);
+  for (auto now = start; now - start < duration; now = std::chrono::steady_clock::now()) {
+    Picture picture = Capture(area);
+    if (!SamePixels(picture, seen.back().picture)) {
+      seen.push_back({duration_cast<milliseconds>(std::chrono::steady_clock::now() - start),
+                      std::move(picture)});
+    }
+    std::this_thread::sleep_for(WATCH_STEP);
+  }
+  return seen;
 }
 
 std::unique_ptr<Program> UnstartedProgram(const std::string& why) {

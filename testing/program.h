@@ -19,6 +19,12 @@ namespace kaptest {
 
 enum class Button { LEFT, RIGHT };
 
+// A picture of a watched area, and when it was first seen, from the start of the watch.
+struct Seen {
+  std::chrono::milliseconds at;
+  Picture picture;
+};
+
 // What a target can do, known from its name alone: a test asks for the ability it needs, never
 // for a target by name.
 struct Abilities {
@@ -51,6 +57,10 @@ struct Launch {
   std::vector<std::string> unsetEnv;
   std::string display;                // X display name; empty: $DISPLAY
   std::string windowTitle;            // how its window is found; empty: the program's title
+  // "NAME,WIDTHxHEIGHT": the .exe in a Wine virtual desktop of that name and size (Wine's
+  // per-program setting), where Wine draws the window's frame as Windows does; the window
+  // worked is then the whole frame, caption and borders included.
+  std::string wineDesktop;
 };
 
 // One running program, worked as a user would. Points are in the drawing area's pixels and may
@@ -69,6 +79,11 @@ class Program {
   // Captures again and again until `wanted` holds: that picture, or nothing after `timeout`.
   std::optional<Picture> WaitForPicture(const std::function<bool(const Picture&)>& wanted,
                                         std::chrono::milliseconds timeout);
+  // Watches `area` from just before `count` clicks at (x, y), made as fast as the target takes
+  // input, for `duration`: the picture at the start, then each picture that differs from the
+  // one before, with when it was first seen. Pixels come from the screen (the canvas).
+  virtual std::vector<Seen> ClickAndWatch(Button b, int x, int y, int count, const Rect& area,
+                                          std::chrono::milliseconds duration);
   virtual void RequestClose() = 0;  // as the title bar's close control (WM_DELETE_WINDOW)
   virtual bool Running() = 0;
   virtual int WaitForExit(std::chrono::milliseconds timeout) = 0;  // status; TIMED_OUT if not

@@ -63,7 +63,8 @@ struct XSession::Connection {
                           &child);
   }
 
-  WindowId Search(Window under, const std::string& title, const XSession& session) const {
+  WindowId Search(Window under, const std::string& title, int processId,
+                  const XSession& session) const {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -71,9 +72,15 @@ struct XSession::Connection {
     if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
     WindowId found = 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
-      if (session.Title(children[i]) == title) found = children[i];
+      if (session.Title(children[i]) != title) continue;
+      if (processId == 0 || session.CardinalProperty(children[i], "_NET_WM_PID") ==
+                                std::vector<std::uint32_t>{static_cast<std::uint32_t>(processId)}) {
+        found = children[i];
+      }
     }
-    for (unsigned i = 0; i < count && found == 0; ++i) found = Search(children[i], title, session);
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      found = Search(children[i], title, processId, session);
+    }
     if (children != nullptr) XFree(children);
     return found;
   }
@@ -114,11 +121,12 @@ bool XSession::Ok() const { return connection_->display != nullptr; }
 
 const std::string& XSession::Error() const { return error_; }
 
-WindowId XSession::FindWindow(const std::string& title, std::chrono::milliseconds timeout) const {
+WindowId XSession::FindWindow(const std::string& title, std::chrono::milliseconds timeout,
+                              int processId) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const WindowId found =
-        connection_->Search(DefaultRootWindow(connection_->display), title, *this);
+        connection_->Search(DefaultRootWindow(connection_->display), title, processId, *this);
     if (found != 0 || std::chrono::steady_clock::now() >= deadline) return found;
     std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
   }

@@ -49,9 +49,12 @@ class XSession {
   bool Ok() const;
   const std::string& Error() const;  // why the connection failed
 
-  // The first window anywhere in the tree whose title is exactly `title`, looked for again and
-  // again until `timeout` has passed; 0 when none appeared.
-  WindowId FindWindow(const std::string& title, std::chrono::milliseconds timeout) const;
+  // The first window anywhere in the tree whose title is exactly `title` and, when `processId`
+  // is not 0, whose _NET_WM_PID is that process (not the window of a program just ended, which
+  // the server may not have destroyed yet), looked for again and again until `timeout` has
+  // passed; 0 when none appeared.
+  WindowId FindWindow(const std::string& title, std::chrono::milliseconds timeout,
+                      int processId = 0) const;
   std::string Title(WindowId window) const;  // _NET_WM_NAME, else WM_NAME
   Rect GetGeometry(WindowId window) const;   // its drawing area on the screen
   // The 32-bit items of a CARDINAL property (such as _NET_WM_ICON); empty when it is not set.

@@ -28,6 +28,10 @@ constexpr std::chrono::seconds KILLED_TIMEOUT{10};   // for a killed program to 
 constexpr std::chrono::milliseconds FIND_STEP{100};  // looks for the window between two checks
                                                      // that the program still runs
 constexpr const char* CONTROL_PREFIX = "ctrl+";
+// The name of the .exe's copy that Wine's settings put in a virtual desktop, and how long
+// Wine's regedit may take to set them (it may start the prefix's wineserver).
+constexpr const char* DESKTOP_PROGRAM = "kaprenia-desktop.exe";
+constexpr std::chrono::seconds REGEDIT_TIMEOUT{60};
 
 // Wine's settings, NAME=value a line (testing/wine_settings, given by CMake), each unless the
 // test or its environment sets NAME.
@@ -72,6 +76,27 @@ void DropWineNotices(std::string& text) {
   text = std::move(kept);
 }
 
+constexpr std::chrono::seconds WINESERVER_TIMEOUT{20};  // for Wine's session to end
+constexpr const char* NOWHERE = "/dev/null";
+
+// Wine's session (the prefix's wineserver and the desktop process it starts) keeps the display
+// of the program that began it: a program on a display of its own, or on none, begins and ends
+// a session of its own, so that neither it nor the next program meets a desktop on another
+// display, or on one that is gone (its windows then fail: "Class does not exist").
+void EndWineSession(const std::vector<std::string>& setEnv) {
+  const std::string wineserver = FindOnPath("wineserver");
+  if (wineserver.empty()) return;
+  ChildOptions options;
+  options.setEnv = setEnv;
+  options.stdoutPath = NOWHERE;
+  options.stderrPath = NOWHERE;
+  // -k sends the end; -w waits until the server is gone.
+  for (const char* step : {"-k", "-w"}) {
+    const int pid = StartChild({wineserver, step}, options);
+    if (pid > 0) WaitForChild(pid, WINESERVER_TIMEOUT);
+  }
+}
+
 bool Sets(const std::vector<std::string>& settings, const std::string& name) {
   for (const std::string& setting : settings) {
     if (setting.compare(0, name.size() + 1, name + "=") == 0) return true;
@@ -114,8 +139,12 @@ class XProgram : public Program {
         options_.setEnv.push_back("WINEPREFIX=" + std::filesystem::weakly_canonical(buildPrefix, unreadable).string());
       }
     }
-    argv.push_back(path);
+    const std::string program =
+        underWine && !launch.wineDesktop.empty() ? InDesktop(argv, launch.wineDesktop, path) : path;
+    if (!why_.empty()) return;
+    argv.push_back(program);
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+    if (OwnWineSession()) EndWineSession(options_.setEnv);
     pid_ = StartChild(argv, options_);
     if (pid_ <= 0) why_ = "cannot start " + path;
   }
@@ -123,8 +152,11 @@ class XProgram : public Program {
   ~XProgram() override {
     x_.reset();
     if (pid_ > 0 && status_ == TIMED_OUT) EndChild(pid_, SIGKILL, KILLED_TIMEOUT);
+    if (OwnWineSession()) EndWineSession(options_.setEnv);
     std::remove(options_.stdoutPath.c_str());
     std::remove(options_.stderrPath.c_str());
+    std::error_code ignored;
+    if (!desktopFolder_.empty()) std::filesystem::remove_all(desktopFolder_, ignored);
   }
 
   bool WaitForWindow(std::chrono::milliseconds timeout, std::string& why) override {
@@ -138,7 +170,8 @@ class XProgram : public Program {
       return false;
     }
     while (id_ == 0) {
-      id_ = x_->FindWindow(title_, FIND_STEP);
+      // In a desktop the window is a child of the desktop's, without a process of its own.
+      id_ = x_->FindWindow(title_, FIND_STEP, inDesktop_ ? 0 : pid_);
       if (id_ != 0) break;
       if (!Running()) {
         why = "the program ended with status " + std::to_string(WaitForExit({})) +
@@ -215,6 +248,47 @@ class XProgram : public Program {
   int ProcessId() const override { return pid_; }
 
  private:
+  // A copy of the .exe under a name of its own that Wine's settings run in the virtual desktop
+  // `desktop` ("NAME,WIDTHxHEIGHT"), set with `wine` (argv so far) and regedit; its path.
+  std::string InDesktop(const std::vector<std::string>& wine, const std::string& desktop,
+                        const std::string& path) {
+    const std::size_t comma = desktop.find(',');
+    if (comma == std::string::npos) {
+      why_ = "a Wine desktop is NAME,WIDTHxHEIGHT, not \"" + desktop + "\"";
+      return "";
+    }
+    const std::filesystem::path folder = TempPath("kaprenia-desktop");
+    const std::filesystem::path copy = folder / DESKTOP_PROGRAM;
+    const std::filesystem::path settings = folder / "desktop.reg";
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    FILE* reg = std::fopen(settings.c_str(), "w");
+    if (failed || reg == nullptr) {
+      if (reg != nullptr) std::fclose(reg);
+      why_ = "cannot copy " + path + " to " + copy.string();
+      return "";
+    }
+    std::fprintf(reg,
+                 "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer]\n"
+                 "\"Desktop\"=\"%s\"\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"
+                 "\"%s\"=\"%s\"\n",
+                 DESKTOP_PROGRAM, desktop.substr(0, comma).c_str(), desktop.substr(0, comma).c_str(),
+                 desktop.substr(comma + 1).c_str());
+    std::fclose(reg);
+    std::vector<std::string> regedit = wine;
+    regedit.insert(regedit.end(), {"regedit", "/S", settings.string()});
+    const int pid = StartChild(regedit, options_);
+    if (pid <= 0 || WaitForChild(pid, REGEDIT_TIMEOUT) != 0) {
+      why_ = "Wine's regedit did not take " + settings.string();
+      return "";
+    }
+    desktopFolder_ = folder.string();
+    inDesktop_ = true;
+    return copy.string();
+  }
+
   // Xvfb refuses connections for a moment after its last client left: try again until `until`.
   bool Connect(std::chrono::steady_clock::time_point until) {
     if (x_ && x_->Ok()) return true;
@@ -229,6 +303,8 @@ class XProgram : public Program {
     return "it printed \"" + Stdout() + "\" and on standard error \"" + Stderr() + "\"";
   }
 
+  bool OwnWineSession() const { return underWine_ && !display_.empty(); }
+
   bool underWine_;
   std::string display_;
   std::string title_;
@@ -238,6 +314,8 @@ class XProgram : public Program {
   int status_ = TIMED_OUT;  // its exit status, once it has been reaped
   std::unique_ptr<XSession> x_;
   WindowId id_ = 0;
+  bool inDesktop_ = false;     // run in a Wine virtual desktop
+  std::string desktopFolder_;  // the .exe's copy for it
 };
 
 }  // namespace

@@ -33,6 +33,11 @@ namespace {
 
 using namespace kaptest;
 
+constexpr const char* WINE_TARGET = "wine:";
+// A Windows frame's side and its caption with the top border, at the largest usual sizes.
+constexpr int MOST_FRAME_SIDE = 12;
+constexpr int MOST_FRAME_TOP = 48;
+
 constexpr Point DROPPED_CLICKS[] = {{100, 100}, {500, 250}, {900, 400}, {20, 480}, {990, 10}};
 
 constexpr int BLEND_TOLERANCE = 2;        // per channel, for antialiased text over a fill
@@ -295,7 +300,14 @@ bool Inside(const Rect& a, int x, int y) {
 TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   EXPECT_EQ(program_->Title(), TITLE);
   const std::optional<Rect> placed = program_->Placement();
-  if (placed) {
+  if (placed && TargetUnderTest().rfind(WINE_TARGET, 0) == 0) {
+    // The .exe puts its own frame at the corner: its drawing area lies a border and a caption in.
+    EXPECT_EQ(placed->w, WIDTH);
+    EXPECT_EQ(placed->h, HEIGHT);
+    EXPECT_TRUE(placed->x > 0 && placed->x <= MOST_FRAME_SIDE) << Show(*placed);
+    EXPECT_TRUE(placed->y > placed->x && placed->y <= MOST_FRAME_TOP) << Show(*placed);
+  } else if (placed) {
+    // On X the window manager puts its frame round the drawing area; a bare Xvfb has none.
     EXPECT_EQ(*placed, (Rect{0, 0, WIDTH, HEIGHT}));
   }
   const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
@@ -568,5 +580,76 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndTest,
                                            EndCase{"CloseWhileIdle", Ending::CLOSE_CONTROL, false},
                                            EndCase{"CloseDuringARun", Ending::CLOSE_CONTROL, true}),
                          CaseName());
+
+}  // namespace
+
+namespace {
+
+constexpr const char* FRAME_DESKTOP = "KapreniaFrame,1280x1024";
+// The close control is the last of the caption's buttons: this far in from the frame's right
+// edge past the border, half way down the caption, it is hit at every usual caption size.
+constexpr int CLOSE_FROM_RIGHT = 8;
+
+struct Insets {
+  int side = -1;  // the border's width
+  int top = -1;   // the border and the caption above the drawing area
+};
+
+// Where the drawing area lies in a picture of the whole frame: the start-up panel's GO box,
+// the panel's black outline below the white figure area, found at the same inset.
+Insets FindDrawingArea(const Picture& frame) {
+  for (int top = 0; top <= MOST_FRAME_TOP; ++top) {
+    for (int side = 0; side <= MOST_FRAME_SIDE; ++side) {
+      if (ColorAt(frame, side + GO_INSIDE.x, top + GO_INSIDE.y) == GREEN &&
+          ColorAt(frame, side + PANEL_AREA.x, top + PANEL_AREA.y) == BLACK &&
+          ColorAt(frame, side + PANEL_AREA.x, top + PANEL_AREA.y - 1) == WHITE &&
+          ColorAt(frame, side + EXIT_BOX.x + 1, top + EXIT_BOX.y + 1) == BLACK) {
+        return {side, top};
+      }
+    }
+  }
+  return {};
+}
+
+// In a Wine virtual desktop, where Wine draws the frame as Windows does: the frame's corner at
+// the screen's, its caption on the screen above the 1003 x 700 drawing area, and the caption's
+// close control ends the program with status 1.
+TEST(WindowsFrameTest, TheCaptionIsOnTheScreenAndItsCloseControlEndsTheProgram) {
+  if (TargetUnderTest().rfind(WINE_TARGET, 0) != 0) GTEST_SKIP() << "a frame of Windows' own";
+  Launch launch;
+  launch.wineDesktop = FRAME_DESKTOP;
+  const std::unique_ptr<Program> program = StartProgram(launch);
+  std::string why;
+  ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
+  Insets inset;
+  const std::optional<Picture> frame = program->WaitForPicture(
+      [&](const Picture& p) {
+        inset = FindDrawingArea(p);
+        return inset.top >= 0;
+      },
+      SCREEN_TIMEOUT);
+  ASSERT_TRUE(frame) << "no control panel inside the frame";
+  const std::optional<Rect> placed = program->Placement();
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->x, 0) << "the frame's left edge on the screen's";
+  EXPECT_EQ(placed->y, 0) << "the frame's top edge on the screen's";
+  EXPECT_GT(inset.side, 0) << "a border";
+  EXPECT_GT(inset.top, inset.side) << "a caption above the drawing area";
+  EXPECT_EQ(frame->Width(), WIDTH + 2 * inset.side) << "the drawing area is 1003 wide";
+  EXPECT_EQ(frame->Height(), HEIGHT + inset.top + inset.side) << "the drawing area is 700 high";
+  // The caption is drawn: its band holds more than one colour (the title, the controls).
+  const Rect caption{inset.side, inset.side, frame->Width() - 2 * inset.side,
+                     inset.top - 2 * inset.side};
+  const Pixel first = frame->Get(caption.x, caption.y);
+  bool drawn = false;
+  for (int y = caption.y; y < caption.Bottom() && !drawn; ++y) {
+    for (int x = caption.x; x < caption.Right() && !drawn; ++x) drawn = frame->Get(x, y) != first;
+  }
+  EXPECT_TRUE(drawn) << "the caption band is one plain colour";
+
+  program->Click(Button::LEFT, frame->Width() - inset.side - CLOSE_FROM_RIGHT,
+                 (inset.side + inset.top) / 2);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
+}
 
 }  // namespace

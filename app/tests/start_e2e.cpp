@@ -29,6 +29,17 @@ constexpr const char* VERSION_LINE = "kaprenia " KAPRENIA_EXPECTED_VERSION "\n";
 constexpr const char* UNKNOWN_LINES =
     "kaprenia: unknown option '--colour'\nTry 'kaprenia --help'.\n";
 
+constexpr const char* UNKNOWN_NON_LATIN_LINES =
+    "kaprenia: unknown option '--цвет'\nTry 'kaprenia --help'.\n";
+constexpr const char* WINE_TARGET = "wine:";
+constexpr const char* UTF8_LOCALE = "LANG=C.UTF-8";
+
+// Windows ends a line written in text mode with CR LF.
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 struct OptionCase {
   const char* name;
   std::vector<std::string> args;
@@ -42,16 +53,24 @@ class OptionsE2eTest : public ::testing::TestWithParam<OptionCase> {};
 
 // An option that opened a window would not end by itself; one that tried without a display
 // would say "cannot open" and end with 1.
+// The .exe under Wine as well, with a display (Wine itself needs one): its arguments are read as
+// typed (UTF-16 from the UTF-8 of Wine's locale) and its lines end as Windows ends them.
 TEST_P(OptionsE2eTest, AnswersWithoutAWindow) {
-  if (!AbilitiesOf(TargetUnderTest()).commandLine) GTEST_SKIP() << "options are a command's";
   const OptionCase& c = GetParam();
+  const bool underWine = TargetUnderTest().rfind(WINE_TARGET, 0) == 0;
+  if (!AbilitiesOf(TargetUnderTest()).commandLine && !underWine) {
+    GTEST_SKIP() << "options are a command's";
+  }
+  if (underWine && !c.withDisplay) GTEST_SKIP() << "Wine needs a display to start";
   Launch launch;
   launch.args = c.args;
+  launch.setEnv = {UTF8_LOCALE};
   if (!c.withDisplay) launch.unsetEnv = {"DISPLAY"};
   const std::unique_ptr<Program> program = StartProgram(launch);
   ASSERT_EQ(program->WaitForExit(END_TIMEOUT), c.status) << program->Stderr();
-  EXPECT_EQ(program->Stdout().rfind(c.stdoutStart, 0), 0u) << program->Stdout();
-  EXPECT_EQ(program->Stderr(), c.stderrText);
+  EXPECT_EQ(WithoutCarriageReturns(program->Stdout()).rfind(c.stdoutStart, 0), 0u)
+      << program->Stdout();
+  EXPECT_EQ(WithoutCarriageReturns(program->Stderr()), c.stderrText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"version_no_display", {"--version"}, false, 0, VERSION_LINE, ""},
                       OptionCase{"unknown", {"--colour"}, true, 2, "", UNKNOWN_LINES},
                       OptionCase{"unknown_no_display", {"--colour"}, false, 2, "",
-                                 UNKNOWN_LINES}),
+                                 UNKNOWN_LINES},
+                      OptionCase{"unknown_non_latin", {"--цвет"}, true, 2, "",
+                                 UNKNOWN_NON_LATIN_LINES}),
     CaseName());
 
 TEST(OptionsE2eTest, NoWindowWithoutADisplayIsOneLineNamingTheProgram) {

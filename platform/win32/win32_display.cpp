@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "backend.h"
+#include "win32_frame.h"
+#include "win32_keys.h"
 #include "win32_messages.h"
 #include "win32_strings.h"
 
@@ -32,6 +34,10 @@ constexpr int ICON_RESOURCE = 1;  // the application icon in the .exe's resource
 // click waits at most this much longer, and a figure's rows, each shown with its own look, do
 // not pay for a second one each.
 constexpr std::chrono::milliseconds ASK_INTERVAL{1};
+// A message of the program's own range that nothing sends (see Show).
+constexpr UINT NEVER_SENT = WM_APP;
+// The most messages one call handles before it returns: moves and presses come a few a click.
+constexpr int MESSAGES_PER_CALL = 64;
 
 // A message the window procedure took that the kit must see (a close request).
 struct WindowState {
@@ -80,30 +86,19 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       EndPaint(window, &paint);
       return 0;
     }
+    case WM_SYSCOMMAND:
+      // Alt alone, F10 or Alt with a letter ask for the menu's keyboard mode, whose modal loop
+      // would hold the kit's call until Esc; the window has no menu to offer.
+      if (IsKeyboardMenuRequest(wParam)) return 0;
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel: no flash of the class brush
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
-// The kit's key for a named key, or 0.
-int NamedKey(WPARAM virtualKey) {
-  switch (virtualKey) {
-    case VK_RETURN: return KEY_RETURN;
-    case VK_ESCAPE: return KEY_ESCAPE;
-    case VK_UP: return KEY_UP;
-    case VK_DOWN: return KEY_DOWN;
-    default: return 0;
-  }
-}
-
-bool ControlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
-
-// Lower case by Unicode's rules, not the C locale's (which knows only ASCII): CharLowerW given a
-// value below 0x10000 lowers that one character.
-int LowerCase(unsigned code) {
-  const auto lowered = reinterpret_cast<ULONG_PTR>(
-      CharLowerW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(code & 0xFFFF))));
-  return static_cast<int>(lowered & 0xFFFF);
+HeldKeys Held() {
+  const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  return {down(VK_CONTROL), down(VK_MENU), down(VK_SHIFT)};
 }
 
 class Win32Display : public Display {
@@ -129,10 +124,13 @@ class Win32Display : public Display {
       const Rect clipped = Intersect(area, picture.Bounds());
       if (!clipped.Empty()) Blit(dc_, picture, clipped);
     }
-    // Under Wine what is drawn reaches the screen when a look at the queue finds it empty; this
-    // look leaves the queue as it is, so no click is taken out of turn.
+    // Under Wine what is drawn reaches the screen when a look at the queue finds nothing. When
+    // this look finds clicks waiting, a second one for a message no one sends finds nothing, so
+    // every picture shown is seen while clicks queue up. Both leave the queue as it is.
     MSG message;
-    NoteLook(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) != 0);
+    const bool found = PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+    if (found) PeekMessageW(&message, window_, NEVER_SENT, NEVER_SENT, PM_NOREMOVE);
+    NoteLook(found);
   }
 
   DisplayEvent Poll(bool now) override {
@@ -140,50 +138,53 @@ class Win32Display : public Display {
     if (!now && emptySeen_ && std::chrono::steady_clock::now() - lastLook_ < ASK_INTERVAL) {
       return {};
     }
-    MSG message;
-    const bool found = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0;
-    NoteLook(found);
-    if (!found) {
-      // Looking may have run the window procedure for a message sent to it (a close request).
-      return state_->pending.empty() ? DisplayEvent{} : TakePending();
+    // Messages the kit has no use for are handled here and the look goes on, as the X11 window
+    // does, so that a click costs one call; a bound keeps a stream of moves from holding it.
+    for (int handled = 0; handled < MESSAGES_PER_CALL; ++handled) {
+      MSG message;
+      const bool found = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0;
+      NoteLook(found);
+      if (!found) break;  // looking may have run the window procedure for a message sent to it
+      if (const DisplayEvent event = Handle(message); event.kind != DisplayEvent::OTHER) {
+        return event;
+      }
+      if (!state_->pending.empty()) return TakePending();
     }
+    if (!state_->pending.empty()) return TakePending();
+    return emptySeen_ ? DisplayEvent{} : DisplayEvent{DisplayEvent::OTHER, {}, {}};
+  }
+
+ private:
+  // One message: the kit's event, or OTHER once it is handled.
+  DisplayEvent Handle(MSG& message) {
     switch (message.message) {
       case WM_LBUTTONDOWN: return Press(message, MK_LBUTTON);
       case WM_RBUTTONDOWN: return Press(message, MK_RBUTTON);
       case WM_LBUTTONUP: return Release(message, MK_LBUTTON, LEFT_CLICK);
       case WM_RBUTTONUP: return Release(message, MK_RBUTTON, RIGHT_CLICK);
       case WM_KEYDOWN:
-      case WM_SYSKEYDOWN: {
-        if (const int named = NamedKey(message.wParam); named != 0) {
-          return {DisplayEvent::KEY, {}, {named, ControlHeld()}};
-        }
-        if (ControlHeld()) {
-          // With Control a letter types a control character: the key's own character instead.
-          const UINT typed = MapVirtualKeyW(static_cast<UINT>(message.wParam), MAPVK_VK_TO_CHAR);
-          if (typed != 0) return {DisplayEvent::KEY, {}, {LowerCase(typed & 0xFFFF), true}};
-          return {DisplayEvent::OTHER, {}, {}};
-        }
-        TranslateMessage(&message);  // queues the WM_CHAR of the character typed
+      case WM_SYSKEYDOWN:
+      case WM_CHAR:
+      case WM_SYSCHAR: {
+        const UINT virtualKey = static_cast<UINT>(message.wParam);
+        const bool keyMessage = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+        const KeyTranslation key = TranslateKey(
+            message.message, message.wParam, Held(),
+            keyMessage ? MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) : 0);
+        if (key.action == KeyTranslation::KEY) return {DisplayEvent::KEY, {}, key.key};
+        // A character the kit does not take is no one's: WM_SYSCHAR would only beep.
+        if (!keyMessage) return {DisplayEvent::OTHER, {}, {}};
+        // Queues the character typed; Alt+F4 and the like still reach DefWindowProc.
+        if (key.action == KeyTranslation::TRANSLATE) TranslateMessage(&message);
         DispatchMessageW(&message);
         return {DisplayEvent::OTHER, {}, {}};
       }
-      case WM_CHAR: {
-        const auto unit = static_cast<unsigned>(message.wParam);
-        // Control characters come from named keys, already told; half a surrogate pair is not
-        // a character of its own.
-        if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) {
-          return {DisplayEvent::OTHER, {}, {}};
-        }
-        return {DisplayEvent::KEY, {}, {LowerCase(unit), false}};
-      }
       default:
         DispatchMessageW(&message);
-        if (!state_->pending.empty()) return TakePending();
         return {DisplayEvent::OTHER, {}, {}};
     }
   }
 
- private:
   void NoteLook(bool found) {
     emptySeen_ = !found;
     lastLook_ = std::chrono::steady_clock::now();
@@ -240,6 +241,17 @@ bool RegisterWindowClass(HINSTANCE instance, std::string& error) {
   return true;
 }
 
+// The work area of the monitor that holds the point, or of the main one.
+Rect WorkArea(int x, int y) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTOPRIMARY), &monitor) == 0) {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const RECT& work = monitor.rcWork;
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
 }  // namespace
 
 std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, std::string& error) {
@@ -248,16 +260,18 @@ std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, s
     error = "a window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
     return nullptr;
   }
-  // Pixels are pixels: a scaled desktop must not stretch the picture.
-  SetProcessDPIAware();
+  // The process is DPI aware by its manifest (data/windows/): a pixel of the picture is a pixel
+  // of the screen, and the frame's sizes below are the screen's own.
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance, error)) return nullptr;
-  // The frame goes round the client area, which is the asked size at the asked place.
-  RECT frame{x, y, x + width, y + height};
+  // The frame goes round a client area of the asked size; the frame itself is put at the asked
+  // corner of the work area, as Windows places a window, so its caption is on the screen.
+  RECT frame{0, 0, width, height};
   AdjustWindowRectEx(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE);
-  HWND window = CreateWindowExW(WINDOW_EX_STYLE, WINDOW_CLASS, L"", WINDOW_STYLE, frame.left,
-                                frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                                nullptr, nullptr, instance, nullptr);
+  const Rect placed = PlaceFrame(x, y, frame.right - frame.left, frame.bottom - frame.top,
+                                 WorkArea(x, y));
+  HWND window = CreateWindowExW(WINDOW_EX_STYLE, WINDOW_CLASS, L"", WINDOW_STYLE, placed.x,
+                                placed.y, placed.w, placed.h, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     error = "the window cannot be created: " + SystemMessage(GetLastError());
     return nullptr;

@@ -15,6 +15,11 @@
 //                               after modifiers: ctrl+q, alt+g, ctrl+shift+r
 //   capture X Y W H             ok PNG LEFT TOP: a PNG that covers the area, and the canvas
 //                               point of its top-left pixel
+//   clickwatch BUTTON X Y COUNT AX AY AW AH MS
+//                               watches the canvas's area AX AY AW AH from just before COUNT
+//                               clicks at X Y for MS milliseconds: ok, then for the picture at
+//                               the start and each change after it, its time in milliseconds
+//                               and its pixels (RGBA, base64)
 //   output                      ok CONSOLE_LOG CONSOLE_ERRORS
 //   text                        ok the page's visible text
 //   run SCRIPT                  ok RESULT: SCRIPT (base64) run in the page as an async
@@ -127,6 +132,39 @@ async function output() {
   return [b64(kept.log.join('')), b64(kept.errors.join(''))];
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
+  const started = Date.now();
+  // In the page, between the program's own turns: the canvas as it is shown.
+  await engine.evaluate((id, area) => {
+    const context = document.getElementById(id).getContext('2d');
+    const watch = { on: true, start: performance.now(), last: null, seen: [] };
+    const look = () => {
+      if (!watch.on) return;
+      const pixels = context.getImageData(area[0], area[1], area[2], area[3]).data;
+      const changed = watch.last === null || pixels.some((v, i) => v !== watch.last[i]);
+      if (changed) {
+        let binary = '';
+        for (const v of pixels) binary += String.fromCharCode(v);
+        watch.seen.push([Math.round(performance.now() - watch.start), btoa(binary)]);
+        watch.last = pixels;
+      }
+      setTimeout(look, 0);
+    };
+    window.kapreniaWatch = watch;
+    look();
+  }, CANVAS_ID, [ax, ay, aw, ah].map(Number));
+  send(() => engine.clicks(at(x, y), button(name), Number(count)), false);
+  await input;
+  await sleep(Math.max(0, Number(ms) - (Date.now() - started)));
+  const seen = await engine.evaluate(() => {
+    window.kapreniaWatch.on = false;
+    return window.kapreniaWatch.seen;
+  });
+  return seen.flat().map(String);
+}
+
 async function text() {
   return [b64(await engine.evaluate(() => document.body.innerText))];
 }
@@ -143,7 +181,7 @@ async function quit() {
 
 const inputCommands = { click, drag, key };
 const commands = {
-  open, capture, output, close, quit, text, run,
+  open, capture, clickwatch, output, close, quit, text, run,
   state: async () => (await state()).map(b64),
 };
 

@@ -64,15 +64,21 @@ class Win32DisplayTest : public ::testing::Test {
   HWND window_ = nullptr;
 };
 
-TEST_F(Win32DisplayTest, ClientAreaIsTheAskedSizeAtTheAskedPlaceAndFixed) {
+// The frame's corner at the asked place, as Windows places windows; the client area, inside the
+// caption and borders, of the asked size.
+TEST_F(Win32DisplayTest, FrameAtTheAskedPlaceAroundAClientAreaOfTheAskedSize) {
   RECT client{};
   ASSERT_TRUE(GetClientRect(window_, &client));
   EXPECT_EQ(client.right - client.left, WIDTH);
   EXPECT_EQ(client.bottom - client.top, HEIGHT);
+  RECT frame{};
+  ASSERT_TRUE(GetWindowRect(window_, &frame));
+  EXPECT_EQ(frame.left, LEFT);
+  EXPECT_EQ(frame.top, TOP);
   POINT origin{0, 0};
   ASSERT_TRUE(ClientToScreen(window_, &origin));
-  EXPECT_EQ(origin.x, LEFT);
-  EXPECT_EQ(origin.y, TOP);
+  EXPECT_GT(origin.y, frame.top) << "the caption is above the client area";
+  EXPECT_EQ(frame.right - origin.x, origin.x - frame.left + WIDTH) << "borders alike left and right";
   const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
   EXPECT_EQ(style & WS_THICKFRAME, 0) << "no sizing border";
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0) << "no maximise control";
@@ -94,6 +100,34 @@ TEST_F(Win32DisplayTest, AReleaseIsAClickAtItsPointAlsoOffTheWindow) {
   EXPECT_EQ(seen[1].click.type, RIGHT_CLICK);
   EXPECT_EQ(seen[1].click.x, -7);
   EXPECT_EQ(seen[1].click.y, HEIGHT + 40);
+}
+
+// The press and the moves before a release are handled within the call that finds the release,
+// as on X11: a click queued during a pause costs one look, so clicks are taken one a pass.
+TEST_F(Win32DisplayTest, OneCallTakesAClickWithItsPressAndMoves) {
+  constexpr int MOVES = 5;
+  Post(WM_MOUSEMOVE, 0, 10, 20);
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 10, 20);
+  for (int i = 1; i <= MOVES; ++i) Post(WM_MOUSEMOVE, MK_LBUTTON, 10 + i, 20);
+  Post(WM_LBUTTONUP, 0, 10 + MOVES, 20);
+  const DisplayEvent event = display_->Poll(true);
+  EXPECT_EQ(event.kind, DisplayEvent::RELEASE);
+  EXPECT_EQ(event.click.x, 10 + MOVES);
+  EXPECT_EQ(display_->Poll(true).kind, DisplayEvent::NOTHING);
+}
+
+// A stream of moves cannot hold one call: it returns having handled some, and the click after
+// them still comes, once.
+TEST_F(Win32DisplayTest, AFloodOfMovesIsWorkedOffOverSeveralCalls) {
+  constexpr int MOVES = 2000;
+  for (int i = 0; i < MOVES; ++i) Post(WM_MOUSEMOVE, 0, i % WIDTH, i % HEIGHT);
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 1, 2);
+  Post(WM_LBUTTONUP, 0, 3, 4);
+  EXPECT_EQ(display_->Poll(true).kind, DisplayEvent::OTHER) << "moves left for the next call";
+  const std::vector<DisplayEvent> seen = Drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, DisplayEvent::RELEASE);
+  EXPECT_EQ(seen[0].click.x, 3);
 }
 
 TEST_F(Win32DisplayTest, AReleaseWhosePressWasElsewhereIsNoClick) {
