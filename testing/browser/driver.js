@@ -148,9 +148,15 @@ async function close() {
   return [];
 }
 
-async function quit() {
-  if (engine) await engine.quit();
-  process.exit(0);
+let ending = null;  // the driver's end, once begun
+function quit() {
+  if (!ending) {
+    ending = (async () => {
+      if (engine) await engine.quit();
+      process.exit(0);
+    })();
+  }
+  return ending;
 }
 
 const inputCommands = { click, drag, key };
@@ -161,6 +167,9 @@ const commands = {
 
 async function main() {
   const lines = readline.createInterface({ input: process.stdin });
+  // No more commands: the browser is ended even while one is still awaited, so that a test that
+  // gave up on the driver leaves no browser behind.
+  lines.once('close', quit);
   for await (const line of lines) {
     const [name, ...args] = line.trim().split(/\s+/);
     let answer;
