@@ -1,10 +1,10 @@
 // A whole figure run (MakeFigure, 8 colours, 500 generations each shown) on the headless window
-// and on the X11 window, against the floor it cannot beat: a bare loop that writes the same 500
+// and on the backend's real window (OpenDisplay: the X11 window here), against the floor it cannot beat: a bare loop that writes the same 500
 // rows of 1001 pixels into the memory the X11 window is shown from and shows one row at a time,
 // and the bare computation of those rows with no display. Iterations draw two figures in turn
 // (the generator seeded anew each time), and the bench checks that the run's rows are
 // the floor's rows.
-// The X11 cases need DISPLAY; scripts/bench.sh runs this under Xvfb and prints the ratios.
+// The cases of the real window (named x11) need DISPLAY; scripts/bench.sh runs this under Xvfb and prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend.h"
 #include "checked_vector.h"
 #include "figure.h"
 #include "figure_floor.h"
@@ -21,7 +22,6 @@
 #include "program_view.h"
 #include "random.h"
 #include "window.h"
-#include "x11_display.h"
 #include "x_harness.h"
 
 namespace {
@@ -55,7 +55,7 @@ void WholeRunHeadless(benchmark::State& state) {
 void WholeRunX11(benchmark::State& state) {
   std::string error;
   std::unique_ptr<Display> display =
-      HasDisplay() ? OpenX11Display(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+      HasDisplay() ? OpenDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
   if (!display) {
     state.SkipWithError(("no X11 window: " + error).c_str());
     return;
@@ -72,7 +72,7 @@ void WholeRunX11(benchmark::State& state) {
 void FloorShownRows(benchmark::State& state, bool waited) {
   std::string error;
   std::unique_ptr<Display> display =
-      HasDisplay() ? OpenX11Display(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+      HasDisplay() ? OpenDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
   Pixel* memory = display ? display->ScreenMemory(WIDTH, HEIGHT) : nullptr;
   if (memory == nullptr) {
     state.SkipWithError(("no X11 window with shared memory: " + error).c_str());

@@ -1,8 +1,9 @@
 // The kit's hot calls, as a figure run makes them: a pixel plotted with a fractional pen and
 // brush, UpdateBuffer of one changed 1001-pixel row against the whole picture and against
 // nothing changed, an empty poll for a click, and one whole generation (1001 pixels, one update,
-// one poll; a run is 500 of them). Each on the headless display and on the X11 window; the X11
-// cases are skipped with an error when no display can be opened.
+// one poll; a run is 500 of them). Each on the headless display and on the backend's real window
+// (OpenDisplay: the X11 window here, the cases named x11), skipped with an error when no display
+// can be opened.
 // Run in the tests' Xvfb (scripts/xvfb.sh): platform_bench --benchmark_repetitions=5
 //        --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -10,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "backend.h"
 #include "headless_display.h"
 #include "program_view.h"
 #include "window.h"
-#include "x11_display.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int RUN_COLUMNS = kaptest::PLOTTED_WIDTH;  // the pixels of one genera
 enum Backend { HEADLESS, X11 };
 
 // One window per backend for the whole program, buffered as the toy uses it; null (with the
-// reason in `error`) when the X11 window cannot be opened.
+// reason in `error`) when the real window cannot be opened.
 window* WindowFor(Backend backend, std::string& error) {
   static std::unique_ptr<window> headless;
   static std::unique_ptr<window> x11;
@@ -39,7 +40,7 @@ window* WindowFor(Backend backend, std::string& error) {
     return headless.get();
   }
   if (!x11 && x11Error.empty()) {
-    std::unique_ptr<Display> display = OpenX11Display(WIDTH, HEIGHT, 0, 0, x11Error);
+    std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, x11Error);
     if (display) {
       x11 = std::make_unique<window>(std::move(display), WIDTH, HEIGHT);
       x11->ChangeTitle("kit benchmark");

@@ -1,6 +1,7 @@
-// The narrow seam between the window kit and whatever shows its picture: the X11 window on a
-// Linux desktop (x11/), or the headless display of the tests (headless/). A backend only shows regions of a finished
-// picture and hands over the window system's messages one at a time; it never draws.
+// The narrow seam between the window kit and whatever shows its picture: a backend's window
+// (backend.h's OpenDisplay), or the headless display of the tests (null/). A display only shows
+// regions of a finished picture and hands over the window system's messages one at a time; it
+// never draws.
 #pragma once
 
 #include <memory>
@@ -50,8 +51,3 @@ class Display {
   // whose other keys are the browser's shortcuts) takes only these; a window ignores it.
   virtual void BindKey(const Key& /*key*/) {}
 };
-
-// The real window of the platform the program is built for (x11/ on Linux): width x height
-// pixels of drawing area at screen (x, y), asked to be shown; the first Show waits until it is.
-// On failure returns null with the reason in `error`.
-std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error);

@@ -1,6 +1,7 @@
 // Text for the window kit, behind one interface so that each platform draws it with its own
-// engine (FreeType on Linux, GDI on Windows, the canvas in a browser). An engine renders text as
-// 8-bit coverage and the kit blends it into its picture, so pixel semantics stay in one place.
+// engine (FreeType on Linux, GDI on Windows, the canvas in a browser, fixed boxes in the null
+// backend), opened by backend.h's OpenTextEngine. An engine renders text as 8-bit coverage and
+// the kit blends it into its picture, so pixel semantics stay in one place.
 // A font is the one whose character cell (ascent plus descent) is the asked height; text is UTF-8.
 #pragma once
 
@@ -75,6 +76,3 @@ inline const char* GenericFamily(fontfamily family) {
   }
   return "sans-serif";
 }
-
-// The text engine of the platform the program is built for.
-std::unique_ptr<TextEngine> OpenTextEngine();

@@ -96,11 +96,3 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
 // The words that begin every line the kit and its displays print on standard error (a program
 // sets its name there before it opens a window, so that a user can tell whose line it is).
 inline std::string errorPrefix;
-
-// Blocks the calling thread; handles no window message. Natively a sleep (pause.cpp); a browser
-// build defines its own, which gives the thread back to the page while the program waits.
-void Pause(unsigned long milliseconds);
-// Called by the kit after each shown update: in a browser it gives the thread back to the page
-// when a frame's time has passed since it last did, so that long drawing is seen as it grows and
-// clicks reach it; natively it does nothing.
-void YieldEachFrame();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"  // Pause, for the program's idle loop
 #include "fraction.h"
 #include "kit.h"
 #include "picture.h"

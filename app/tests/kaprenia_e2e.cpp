@@ -525,7 +525,7 @@ TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
 TEST_F(ProgramTest, ExitClickedDuringARunIsDropped) {
   // As for BACK: a page's whole figure now fits in one frame, and a click that reaches the page
   // after GO's pass lands after the run, whatever the test does.
-  if (!RunsInXServer(TargetUnderTest())) GTEST_SKIP() << "a page takes clicks only between frames";
+  if (!program_->Can().inputDuringFigure) GTEST_SKIP() << "a page takes clicks only between frames";
   Click(GO_CLICK);
   Click(EXIT_CLICK);
   const std::optional<Picture> done = WaitForScreen(FigureDone);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "backend.h"
+
 namespace {
 
 struct Match {

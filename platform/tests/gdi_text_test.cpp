@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "backend.h"
 #include "font.h"
 #include "headless_window.h"
 

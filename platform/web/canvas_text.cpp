@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "backend.h"
 #include "css_family.h"
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "backend.h"
+
 namespace {
 
 // Message kinds as the page's queue tells them; DisplayEvent's order, kept by the asserts below.

@@ -3,7 +3,7 @@
 // the browser and rewinds it after the timer). A long figure gives it back a frame at a time.
 #include <emscripten.h>
 
-#include "kit.h"
+#include "backend.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "backend.h"
 #include "win32_strings.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <deque>
 #include <vector>
 
+#include "backend.h"
 #include "win32_messages.h"
 #include "win32_strings.h"
 

@@ -31,6 +31,8 @@
 #include <span>
 #include <vector>
 
+#include "backend.h"
+
 namespace {
 
 // The server is asked for new messages at most this often, except by a flush: one asking costs

@@ -1,4 +1,5 @@
-// The display of the tests: keeps what it was asked to show and replays queued messages.
+// The display of the tests and of the null backend: keeps what it was asked to show and replays
+// queued messages.
 #include "headless_display.h"
 
 #include <algorithm>

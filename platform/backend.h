@@ -1,0 +1,29 @@
+// Everything a backend gives the kit: the four functions below, found when the program is
+// linked. A backend is one folder of platform/ that defines all four (null/ is the one to copy)
+// and one block in platform/backends.cmake that registers it and says what it can do; the
+// README's "Adding a backend" has the steps. Its window implements Display (display.h: Show,
+// Poll and SetTitle; Settle, ScreenMemory and SetIcons where the window system gains by them),
+// its text engine TextEngine (font.h). Nothing outside platform/ names a backend.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class Display;
+class TextEngine;
+
+// The program's real window, width x height pixels at screen (x, y), or null with the reason in
+// `error`: the kit relies on its first Show returning only once the window is on the screen.
+std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error);
+
+// The text engine of every window, the tests' headless ones too: the kit relies on it opening
+// with no display and never failing (a font that cannot be had is told by Select).
+std::unique_ptr<TextEngine> OpenTextEngine();
+
+// Blocks about `milliseconds` and handles no message (the idle loop waits here 20 times a
+// second): the kit relies on the window staying shown and its clicks queued meanwhile.
+void Pause(unsigned long milliseconds);
+
+// Called by the kit after each shown update: the kit relies on it returning at once, unless the
+// window shows nothing until the thread is given back (a browser page), once a frame at most.
+void YieldEachFrame();
