@@ -28,6 +28,10 @@
 #                                    zip), page (one HTML file), none
 #   KAPRENIA_PROGRAM_SUFFIX          the program's file name ending, where not the system's own
 #   KAPRENIA_TEST_LINK_OPTIONS       what a test links with to run under the emulator
+#   KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS, KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS
+#                                    how an optimised build is optimised whole, where the backend
+#                                    does it its own way (compile options) or its linker needs
+#                                    more to do it as CMake does (link options)
 
 if(EMSCRIPTEN)
   set(kaprenia_default_backend web)
@@ -55,6 +59,8 @@ set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
 set(KAPRENIA_PACKAGING none)
 set(KAPRENIA_PROGRAM_SUFFIX "")
 set(KAPRENIA_TEST_LINK_OPTIONS "")
+set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS "")
+set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS "")
 if(CMAKE_CROSSCOMPILING)
   set(KAPRENIA_CAN_RUN_BUILT_PROGRAMS OFF)
   set(KAPRENIA_TESTS_UNDER_EMULATOR ON)
@@ -90,6 +96,9 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_win32)
   set(KAPRENIA_BACKEND_TEXT_TESTS gdi_text_test.cpp)
   set(KAPRENIA_PACKAGING windows)
+  # Seen whole, mingw-w64's GCC 12 warns falsely that a std::wstring made from FormatMessageW's
+  # buffer reads beyond it.
+  set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS -Wno-stringop-overread)
   if(KAPRENIA_TESTS AND KAPRENIA_TESTS_UNDER_EMULATOR AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # Cross-built: the tests run under Wine, in a prefix of the build's own, made by the build
     # once (the tests are listed through Wine before any test runs).
@@ -112,6 +121,12 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
   set(KAPRENIA_PACKAGING page)
   set(KAPRENIA_PROGRAM_SUFFIX .html)  # the program is its page, everything inside
+  # Optimised whole in every build type, with WebAssembly's 128-bit vectors, which every current
+  # browser and Node.js run, where the code asks for them: loops vectorised by the compiler made
+  # the page 4 KB larger and its first figure, before the browser's optimising compiler takes
+  # over, slower.
+  set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS -msimd128 -flto -fno-vectorize -fno-slp-vectorize)
+  set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS -msimd128 -flto)
   # Node reads the host's files directly, the WebAssembly is inside the script (node cannot
   # fetch it from a path), and a test that ends the process gives its status.
   set(KAPRENIA_TEST_LINK_OPTIONS
