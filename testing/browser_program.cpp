@@ -115,12 +115,13 @@ class BrowserProgram : public Program {
   }
 
   ~BrowserProgram() override {
-    if (pid_ > 0) {
-      if (error_.empty()) Send("quit");
-      WaitForChild(pid_, QUIT_TIMEOUT);
-    }
+    // Both pipes closed first: the end of its commands ends the driver and its browser even
+    // where it answers no more, and an answer no one reads cannot hold it up. A driver killed
+    // after that would leave its browser behind.
+    if (pid_ > 0 && error_.empty()) Send("quit");
     if (commands_ >= 0) close(commands_);
     if (answers_ >= 0) close(answers_);
+    if (pid_ > 0) WaitForChild(pid_, QUIT_TIMEOUT);
   }
 
   bool WaitForWindow(std::chrono::milliseconds timeout, std::string& why) override {

@@ -41,13 +41,18 @@ const MODIFIERS = { ctrl: 'Control', alt: 'Alt', meta: 'Meta', shift: 'Shift' };
 
 let engine = null;
 let canvas = null;  // the canvas's top-left corner in the viewport
-// Input is answered at once and sent on in order. Where the engine sends a click as one protocol
-// command that its browser queues in order (concurrentClicks), a click goes out without waiting
-// for the clicks before it, so that two clicks in a row reach the page as close together as a
-// user's two fast clicks; other input waits for all before it. Every other command waits until
-// all input is delivered, and reports input that failed.
+// Input is answered before it is delivered and sent on in order. Where the engine sends a click
+// as one protocol command that its browser queues in order (concurrentClicks), a click goes out
+// without waiting for the clicks before it, so that two clicks in a row reach the page as close
+// together as a user's two fast clicks; other input waits for all before it. Every other command
+// waits until all input is delivered, and reports input that failed.
 let input = Promise.resolve();      // all input sent so far, delivered
 let exclusive = Promise.resolve();  // the last input that must not overlap another
+// Inputs answered but perhaps not yet delivered, at most: enough that the tests' next input is
+// queued before the last is delivered, few enough that a command after a flood of input waits
+// for these only, well inside its answer timeout, however slowly a loaded browser takes input.
+const INPUT_AHEAD = 32;
+const ahead = [];  // those inputs' deliveries, oldest first, failures left to `input` to report
 
 // An empty field is "-", so that fields never run together.
 const b64 = (text) => (String(text) === '' ? '-' : Buffer.from(String(text)).toString('base64'));
@@ -86,15 +91,22 @@ const at = (x, y) => [canvas.x + Number(x), canvas.y + Number(y)];
 const button = (name) => (name === 'right' ? 'right' : 'left');
 
 function send(action, overlaps) {
+  const delivered = (overlaps ? exclusive : input).then(action);
   if (overlaps) {
-    input = Promise.all([input, exclusive.then(action)]);
+    input = Promise.all([input, delivered]);
   } else {
-    input = input.then(action);
-    exclusive = input;
+    input = delivered;
+    exclusive = delivered;
   }
   input.catch(() => {});  // reported by the next command that waits for it
   exclusive.catch(() => {});
+  ahead.push(delivered.catch(() => {}));
   return [];
+}
+
+// Holds the answer to an input back while too many are undelivered.
+async function inputRoom() {
+  while (ahead.length > INPUT_AHEAD) await ahead.shift();
 }
 
 const click = (name, x, y) =>
@@ -174,9 +186,15 @@ async function close() {
   return [];
 }
 
-async function quit() {
-  if (engine) await engine.quit();
-  process.exit(0);
+let ending = null;  // the driver's end, once begun
+function quit() {
+  if (!ending) {
+    ending = (async () => {
+      if (engine) await engine.quit();
+      process.exit(0);
+    })();
+  }
+  return ending;
 }
 
 const inputCommands = { click, drag, key };
@@ -187,15 +205,20 @@ const commands = {
 
 async function main() {
   const lines = readline.createInterface({ input: process.stdin });
+  // No more commands: the browser is ended even while one is still awaited, so that a test that
+  // gave up on the driver leaves no browser behind.
+  lines.once('close', quit);
   for await (const line of lines) {
     const [name, ...args] = line.trim().split(/\s+/);
     let answer;
     try {
       if (inputCommands[name]) {
         answer = ['ok', ...inputCommands[name](...args)].join(' ');
+        await inputRoom();
       } else {
         if (!commands[name]) throw new Error('unknown command ' + name);
         await input;
+        ahead.length = 0;  // all delivered
         answer = ['ok', ...(await commands[name](...args))].join(' ');
       }
     } catch (error) {
