@@ -33,14 +33,14 @@ bool SamePixels(const Picture& a, const Picture& b) {
 }
 
 // The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
-// .exe has Wine's X window but GDI's text, Wine's own fonts and Windows' command line. The page
-// runs in a browser, whichever engine: no title bar, input between frames, its fonts through
-// fontconfig.
+// .exe has Wine's X window but GDI's text, Wine's own fonts, Windows' frame and Windows' command
+// line, which answers options but needs a display to start in. The page runs in a browser,
+// whichever engine: no title bar, input between frames, its fonts through fontconfig.
 // clang-format off
-//                                        glyphs close  during fontcfg X      command icon
-constexpr Abilities LINUX_ABILITIES   {true,  true,  true,  true,  true,  true,  true};
-constexpr Abilities WINE_ABILITIES    {false, true,  true,  false, true,  false, false};
-constexpr Abilities BROWSER_ABILITIES {false, false, false, true,  false, false, false};
+//                                        glyphs close  during fontcfg X      command icon   options frame
+constexpr Abilities LINUX_ABILITIES   {true,  true,  true,  true,  true,  true,  true,  true,   false};
+constexpr Abilities WINE_ABILITIES    {false, true,  true,  false, true,  false, false, true,   true};
+constexpr Abilities BROWSER_ABILITIES {false, false, false, true,  false, false, false, false,  false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {

@@ -38,6 +38,10 @@ struct Abilities {
   bool commandLine = false;          // options and a missing DISPLAY answered on its standard
                                      // streams, as a Linux command does
   bool windowIcon = false;           // its window carries this build's icon (_NET_WM_ICON)
+  bool options = false;              // answers its options on its standard streams, given a
+                                     // display to start in
+  bool windowsFrame = false;         // puts a frame of Windows' own round its drawing area, as
+                                     // a Wine virtual desktop shows it
 };
 
 // How to start the program under test. `target` names where it runs:

@@ -33,7 +33,6 @@ namespace {
 
 using namespace kaptest;
 
-constexpr const char* WINE_TARGET = "wine:";
 // A Windows frame's side and its caption with the top border, at the largest usual sizes.
 constexpr int MOST_FRAME_SIDE = 12;
 constexpr int MOST_FRAME_TOP = 48;
@@ -300,7 +299,7 @@ bool Inside(const Rect& a, int x, int y) {
 TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   EXPECT_EQ(program_->Title(), TITLE);
   const std::optional<Rect> placed = program_->Placement();
-  if (placed && TargetUnderTest().rfind(WINE_TARGET, 0) == 0) {
+  if (placed && AbilitiesOf(TargetUnderTest()).windowsFrame) {
     // The .exe puts its own frame at the corner: its drawing area lies a border and a caption in.
     EXPECT_EQ(placed->w, WIDTH);
     EXPECT_EQ(placed->h, HEIGHT);
@@ -383,7 +382,7 @@ class MissingFaceTest : public ProgramTest, public ::testing::WithParamInterface
     const bool page = !BrowserEngine(target).empty();
     const MissingFace& missing = GetParam();
     // Wine takes its fonts from its own folder, not from fontconfig.
-    if (missing.fontconfig && target.rfind("wine:", 0) == 0) return std::nullopt;
+    if (missing.fontconfig && !AbilitiesOf(target).fontsFromFontconfig) return std::nullopt;
     if (missing.preload && !page) return std::nullopt;
     Launch launch;
     if (missing.fontconfig) {
@@ -615,7 +614,7 @@ Insets FindDrawingArea(const Picture& frame) {
 // the screen's, its caption on the screen above the 1003 x 700 drawing area, and the caption's
 // close control ends the program with status 1.
 TEST(WindowsFrameTest, TheCaptionIsOnTheScreenAndItsCloseControlEndsTheProgram) {
-  if (TargetUnderTest().rfind(WINE_TARGET, 0) != 0) GTEST_SKIP() << "a frame of Windows' own";
+  if (!AbilitiesOf(TargetUnderTest()).windowsFrame) GTEST_SKIP() << "no frame of Windows' own";
   Launch launch;
   launch.wineDesktop = FRAME_DESKTOP;
   const std::unique_ptr<Program> program = StartProgram(launch);

@@ -31,7 +31,6 @@ constexpr const char* UNKNOWN_LINES =
 
 constexpr const char* UNKNOWN_NON_LATIN_LINES =
     "kaprenia: unknown option '--цвет'\nTry 'kaprenia --help'.\n";
-constexpr const char* WINE_TARGET = "wine:";
 constexpr const char* UTF8_LOCALE = "LANG=C.UTF-8";
 
 // Windows ends a line written in text mode with CR LF.
@@ -57,11 +56,9 @@ class OptionsE2eTest : public ::testing::TestWithParam<OptionCase> {};
 // typed (UTF-16 from the UTF-8 of Wine's locale) and its lines end as Windows ends them.
 TEST_P(OptionsE2eTest, AnswersWithoutAWindow) {
   const OptionCase& c = GetParam();
-  const bool underWine = TargetUnderTest().rfind(WINE_TARGET, 0) == 0;
-  if (!AbilitiesOf(TargetUnderTest()).commandLine && !underWine) {
-    GTEST_SKIP() << "options are a command's";
-  }
-  if (underWine && !c.withDisplay) GTEST_SKIP() << "Wine needs a display to start";
+  const Abilities can = AbilitiesOf(TargetUnderTest());
+  if (!can.options) GTEST_SKIP() << "options are a command's";
+  if (!c.withDisplay && !can.commandLine) GTEST_SKIP() << "it needs a display to start";
   Launch launch;
   launch.args = c.args;
   launch.setEnv = {UTF8_LOCALE};
