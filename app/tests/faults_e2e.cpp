@@ -361,6 +361,10 @@ TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   if (!AbilitiesOf(TargetUnderTest()).fontsFromFontconfig) {
     GTEST_SKIP() << "fonts are taken away through fontconfig, which this target does not use";
   }
+  if (BrowserEngine(TargetUnderTest()) == "firefox") {
+    GTEST_SKIP() << "Firefox still finds a face when fontconfig offers none: its labels are drawn "
+                    "(seen as glyph edges in the GO box), so the page has no font-less case there";
+  }
   if (BrowserEngine(TargetUnderTest()) == "webkit") {
     GTEST_SKIP() << "WebKitGTK's WebDriver screenshots of a MiniBrowser without fonts do not come "
                     "back once other MiniBrowsers have run in the same X server";
