@@ -25,6 +25,10 @@ constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14
 // Results of kaprenia_text_fit besides the em size: the rounded ascent and descent.
 constexpr int FIT_RESULTS = 2;
 
+// The most renders kept: the panels' labels and digits are a few dozen; text that keeps changing
+// starts the store afresh rather than growing it.
+constexpr std::size_t MOST_RENDERS_KEPT = 256;
+
 }  // namespace
 
 // The engine's canvas, made once: an OffscreenCanvas where there is one, else a page's canvas;
@@ -153,6 +157,14 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
     lastError_ = error;
     return false;
   }
+  const FontKey key{cellHeight, style, family, family == BY_NAME ? name : std::string()};
+  if (const auto known = fitted_.find(key); known != fitted_.end()) {
+    face_ = known->second.face;
+    metrics_ = known->second.metrics;
+    underline_ = (style & FONT_UNDERLINED) != 0;
+    lastError_.clear();
+    return true;
+  }
   if (kaprenia_text_ready() == 0) {
     error = "no canvas to draw text with: not running in a browser";
   } else {
@@ -177,6 +189,7 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
       std::free(font);
       metrics_ = {fitted[0], fitted[1]};
       underline_ = (style & FONT_UNDERLINED) != 0;
+      fitted_[key] = {face_, metrics_};
     } else if (substituted) {
       error = "the browser has no font \"" + name + "\" and no sans-serif face to stand in for it";
     } else {
@@ -194,15 +207,26 @@ bool CanvasText::Render(const std::string& text, TextMask& mask, std::string& er
     return false;
   }
   if (text.empty()) return true;
-  const int height = metrics_.ascent + metrics_.descent;
-  const int width = kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
-                                         nullptr);
-  if (width <= 0) return true;
-  mask.width = width;
-  mask.height = height;
-  mask.coverage.assign(static_cast<std::size_t>(width) * height, 0);
-  kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
-                       mask.coverage.data());
+  TextKey key{face_, text};
+  if (const auto known = rendered_.find(key); known != rendered_.end()) {
+    mask = known->second;
+  } else {
+    const int height = metrics_.ascent + metrics_.descent;
+    const int width = kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
+                                           nullptr);
+    if (width > 0) {
+      mask.width = width;
+      mask.height = height;
+      mask.coverage.assign(static_cast<std::size_t>(width) * height, 0);
+      kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
+                           mask.coverage.data());
+    }
+    if (rendered_.size() >= MOST_RENDERS_KEPT) rendered_.clear();
+    rendered_.emplace(std::move(key), mask);
+  }
+  if (mask.width <= 0) return true;
+  const int width = mask.width;
+  const int height = mask.height;
   if (underline_) {
     const int thickness = std::max(1, height / UNDERLINE_CELLS_PER_PIXEL);
     const int top = std::min(metrics_.ascent + 1, height - thickness);

@@ -3,6 +3,9 @@
 // every Select fails with that reason.
 #pragma once
 
+#include <map>
+#include <tuple>
+
 #include "font.h"
 
 class CanvasText : public TextEngine {
@@ -14,8 +17,21 @@ class CanvasText : public TextEngine {
   FontMetrics SelectedMetrics() const override { return metrics_; }
 
  private:
+  // A fitted font: finding it measures text a dozen times, and the panels ask for the same few
+  // fonts again for every label.
+  struct Fitted {
+    std::string face;
+    FontMetrics metrics;
+  };
+  using FontKey = std::tuple<int, int, fontfamily, std::string>;  // Select's arguments
+  using TextKey = std::pair<std::string, std::string>;            // CSS font, text
+
   std::string face_;  // the CSS font of the selection, empty when none
   FontMetrics metrics_;
   bool underline_ = false;
   std::string lastError_;
+  // What the browser gave before: a page's fonts do not change while it runs, and reading the
+  // canvas back (each Render) costs more than a dozen of a figure's rows.
+  std::map<FontKey, Fitted> fitted_;
+  std::map<TextKey, TextMask> rendered_;  // without the underline
 };
