@@ -30,6 +30,7 @@
 #                                    zip), page (one HTML file), none
 #   KAPRENIA_PROGRAM_SUFFIX          the program's file name ending, where not the system's own
 #   KAPRENIA_TEST_LINK_OPTIONS       what a test links with to run under the emulator
+#   KAPRENIA_TEST_PROPERTIES         CTest properties every unit test takes under the emulator
 #   KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS, KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS
 #                                    how an optimised build is optimised whole, where the backend
 #                                    does it its own way (compile options) or its linker needs
@@ -62,6 +63,7 @@ set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
 set(KAPRENIA_PACKAGING none)
 set(KAPRENIA_PROGRAM_SUFFIX "")
 set(KAPRENIA_TEST_LINK_OPTIONS "")
+set(KAPRENIA_TEST_PROPERTIES "")
 set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS "")
 set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS "")
 if(CMAKE_CROSSCOMPILING)
@@ -112,6 +114,8 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
       COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --prepare-only
       COMMENT "Making the tests' Wine prefix")
     add_custom_target(kaprenia_wineprefix ALL DEPENDS ${KAPRENIA_WINEPREFIX}/system.reg)
+    # One Wine session for the whole run, begun and ended by platform/win32's fixture tests.
+    set(KAPRENIA_TEST_PROPERTIES FIXTURES_REQUIRED wine_session)
   endif()
 elseif(KAPRENIA_BACKEND STREQUAL "web")
   # The page's canvas and its text, a Pause that gives the thread back to the page.

@@ -4,9 +4,11 @@
 // never draws.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "kit.h"
 #include "picture.h"
@@ -50,4 +52,17 @@ class Display {
   // A key the program acts on. A display that shares its keys with others (a browser's page,
   // whose other keys are the browser's shortcuts) takes only these; a window ignores it.
   virtual void BindKey(const Key& /*key*/) {}
+
+  // Where the display tells a call of the window system that failed and what it could not do
+  // (the picture not shown): the kit prints it as a failed drawing operation and carries on.
+  using FailureTeller = std::function<void(const std::string& what)>;
+  void TellFailuresTo(FailureTeller tell) { tell_ = std::move(tell); }
+
+ protected:
+  void TellFailure(const std::string& what) const {
+    if (tell_) tell_(what);
+  }
+
+ private:
+  FailureTeller tell_;
 };

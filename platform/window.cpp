@@ -39,6 +39,7 @@ window::window(std::unique_ptr<Display> display, int width, int height)
 }
 
 void window::OpenScreen() {
+  display_->TellFailuresTo([this](const std::string& what) { ReportFatal(what, what); });
   Pixel* memory = display_->ScreenMemory(width_, height_);
   if (memory != nullptr) {
     screen_ = Picture::Over(memory, width_, height_);

@@ -100,7 +100,7 @@ class window {
   void Touched(const Rect& area);     // after every drawing call but DrawPixel
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
-  void OpenScreen();                  // the white screen picture, where the display wants it
+  void OpenScreen();  // the white screen picture, where the display wants it; its failures told
   void ShowScreen(const Rect& area);  // hand a region of the screen picture to the display
   // Prints "Fatal Error: what" unless a failure of the same kind was told before.
   void ReportFatal(const std::string& kind, const std::string& what);

@@ -179,7 +179,8 @@ awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v
 
 # ---- The browser page: the web preset's page in headless Chromium, headless Firefox and
 # WebKitGTK (in Xvfb), each against a floor page (the bare computation putting 500 rows on a
-# canvas, no yields) in the same engine and run.
+# canvas, no yields) in the same engine and run. Each load times three figures and the floor
+# three times; the first of each is kept apart (the engine has not yet compiled it fully).
 cmake --preset web >/dev/null
 cmake --build --preset web --target kaprenia >/dev/null
 (cd testing/browser && npm ci --no-audit --no-fund >/dev/null)
@@ -198,7 +199,7 @@ web_heap=$(measured web_wasm_heap_bytes "$out/web.txt")
 awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web_click" \
     -v load="$web_load" -v passes="$web_passes" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" "$table_rows"'
   BEGIN {
-    printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures each)\n\n"
+    printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures and 3 floors)\n\n"
     row("figure", "measured", "", "target", "ratio", "")
     row("floor page: 500 rows computed and put on a canvas", sprintf("%.2f", floor), "ms",
         "(the floor)", "1.00", "")
@@ -219,12 +220,14 @@ awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web
     printf "\n* includes the wait for the idle loop'"'"'s next pass (up to 50 ms), as on the desktop\n"
   }'
 
-# The same figure in the two other engines, each against its own floor page.
+# The same figures in the two other engines, each against its own floor page.
 engine_rows=""
 for engine in firefox webkit; do
-  engine_rows+="$engine $(measured "${engine}_floor_ms" "$out/web.txt")"
-  engine_rows+=" $(measured "${engine}_figure_k8_ms" "$out/web.txt")"
-  engine_rows+=" $(measured "${engine}_load_to_panel_ms" "$out/web.txt");"
+  engine_rows+="$engine"
+  for figure in floor_ms figure_k8_ms first_figure_k8_ms load_to_panel_ms; do
+    engine_rows+=" $(measured "${engine}_$figure" "$out/web.txt")"
+  done
+  engine_rows+=";"
 done
 awk -v rows="$engine_rows" "$table_rows"'
   BEGIN {
@@ -237,7 +240,9 @@ awk -v rows="$engine_rows" "$table_rows"'
           "(its floor)", "1.00", "")
       row(f[1] " page, k=8: run panel shown to control panel back", sprintf("%.2f", f[3]), "ms",
           "<= 1.5 x its floor", sprintf("%.2f", f[3] / f[2]), verdict(f[3] / f[2] <= 1.5))
-      row(f[1] " page load to the first control panel", sprintf("%.1f", f[4]), "ms", "(reference)",
+      row(f[1] " page, k=8, a load'"'"'s first figure", sprintf("%.2f", f[4]), "ms",
+          "<= 2 x its floor", sprintf("%.2f", f[4] / f[2]), verdict(f[4] / f[2] <= 2))
+      row(f[1] " page load to the first control panel", sprintf("%.1f", f[5]), "ms", "(reference)",
           "", "")
     }
   }'

@@ -35,8 +35,9 @@ werror=OFF
 source scripts/xvfb.sh
 
 # ---- Windows: the .exe cross-built with mingw-w64, its unit tests under Wine ----------------
-# The build makes the tests' Wine prefix (build/windows/wineprefix) once; its wineserver is
-# stopped when the script ends, however it ends.
+# The build makes the tests' Wine prefix (build/windows/wineprefix) once; the tests run in one
+# Wine session that CTest begins and ends (wine.session.*), and the prefix's wineserver is
+# stopped again when the script ends, however it ends.
 windows_exe=""
 web_page=""
 packages=""

@@ -34,13 +34,17 @@ bool SamePixels(const Picture& a, const Picture& b) {
 
 // The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
 // .exe has Wine's X window but GDI's text, Wine's own fonts, Windows' frame and Windows' command
-// line, which answers options but needs a display to start in. The page runs in a browser,
-// whichever engine: no title bar, input between frames, its fonts through fontconfig.
+// line, which answers options but needs a display to start in. The page runs in a browser: no
+// title bar, input between frames, its fonts through fontconfig. But Firefox still finds a face
+// when fontconfig offers none (its labels are drawn), and WebKitGTK's WebDriver screenshot of a
+// page that has no font never comes back, even from an X server of its own.
 // clang-format off
-//                                        glyphs close  during fontcfg X      command icon   options frame
-constexpr Abilities LINUX_ABILITIES   {true,  true,  true,  true,  true,  true,  true,  true,   false};
-constexpr Abilities WINE_ABILITIES    {false, true,  true,  false, true,  false, false, true,   true};
-constexpr Abilities BROWSER_ABILITIES {false, false, false, true,  false, false, false, false,  false};
+//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots
+constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true};
+constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true};
+constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true};
+constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true};
+constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -123,9 +127,12 @@ std::string BrowserEngine(const std::string& target) {
 }
 
 Abilities AbilitiesOf(const std::string& target) {
-  if (StartsWith(target, LINUX_PREFIX)) return LINUX_ABILITIES;
-  if (StartsWith(target, WINE_PREFIX)) return WINE_ABILITIES;
-  if (!BrowserEngine(target).empty()) return BROWSER_ABILITIES;
+  if (StartsWith(target, LINUX_PREFIX)) return LINUX_CAN;
+  if (StartsWith(target, WINE_PREFIX)) return WINE_CAN;
+  const std::string engine = BrowserEngine(target);
+  if (engine == "chromium") return CHROMIUM_CAN;
+  if (engine == "firefox") return FIREFOX_CAN;
+  if (engine == "webkit") return WEBKIT_CAN;
   return {};
 }
 

@@ -42,6 +42,8 @@ struct Abilities {
                                      // display to start in
   bool windowsFrame = false;         // puts a frame of Windows' own round its drawing area, as
                                      // a Wine virtual desktop shows it
+  bool facelessWithoutFontconfig = false;  // an empty FONTCONFIG_FILE leaves it no face at all
+  bool capturedWithoutFonts = false;       // its pixels can be read while it has no font
 };
 
 // How to start the program under test. `target` names where it runs:

@@ -361,13 +361,13 @@ TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   if (!AbilitiesOf(TargetUnderTest()).fontsFromFontconfig) {
     GTEST_SKIP() << "fonts are taken away through fontconfig, which this target does not use";
   }
-  if (BrowserEngine(TargetUnderTest()) == "firefox") {
-    GTEST_SKIP() << "Firefox still finds a face when fontconfig offers none: its labels are drawn "
-                    "(seen as glyph edges in the GO box), so the page has no font-less case there";
+  if (!AbilitiesOf(TargetUnderTest()).facelessWithoutFontconfig) {
+    GTEST_SKIP() << "this target still finds a face when fontconfig offers none (Firefox draws "
+                    "the labels), so it has no font-less case";
   }
-  if (BrowserEngine(TargetUnderTest()) == "webkit") {
-    GTEST_SKIP() << "WebKitGTK's WebDriver screenshots of a MiniBrowser without fonts do not come "
-                    "back once other MiniBrowsers have run in the same X server";
+  if (!AbilitiesOf(TargetUnderTest()).capturedWithoutFonts) {
+    GTEST_SKIP() << "this target's pixels cannot be read while it has no font (WebKitGTK's "
+                    "WebDriver screenshot never comes back)";
   }
   const std::string config = TempPath("kaprenia-no-font") + ".conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";

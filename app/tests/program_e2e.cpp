@@ -116,6 +116,23 @@ TEST(ProgramE2e, GoAtTwoColoursDrawsTheReferenceFigure) {
   EXPECT_TRUE(SeedOf(started, *shown, MIN_COLORS)) << "not the first two-colour figure of a seed";
 }
 
+TEST(ProgramE2e, ARightClickOnGoDoesNothingAndTheLeftClicksAfterItAct) {
+  Started started = Start();
+  Program& program = *started.program;
+  const Picture blank = program.Capture();
+  program.Click(Button::RIGHT, GO_CLICK.x, GO_CLICK.y);
+  std::this_thread::sleep_for(NO_ACTION_WAIT);
+  EXPECT_TRUE(SameArea(program.Capture(), blank, {0, 0, WIDTH, HEIGHT})) << "the right click acted";
+  // WebKit's WebDriver releases the right button as the left one and holds the right one down
+  // from then on: its page takes these presses as a second button's, from pointer moves.
+  program.Click(Button::LEFT, DOWN_CLICK.x, DOWN_CLICK.y);
+  program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  const std::optional<Picture> shown = NextFigure(program, blank);
+  ASSERT_TRUE(shown) << "the left clicks after the right one drew no figure";
+  EXPECT_TRUE(SeedOf(started, *shown, MAX_COLORS - 1))
+      << "not the first figure of a seed at one colour fewer: DOWN was not taken";
+}
+
 TEST(ProgramE2e, BackRightAfterGoStopsTheFigureAtAWholeGeneration) {
   Started started = Start();
   Program& program = *started.program;

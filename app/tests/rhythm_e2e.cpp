@@ -38,11 +38,9 @@ bool ControlPanelShown(const Picture& image) {
 }
 
 TEST(RhythmTest, ClicksQueuedInOnePauseAreTakenOneAPass) {
-  // Measured here: WebKitWebDriver hands the page one pointer action at a time, 60 to 200 ms
-  // apart even when all come in one command, so six clicks never fall within one pause there.
-  if (BrowserEngine(TargetUnderTest()) == "webkit") {
-    GTEST_SKIP() << "the driver cannot click six times within one pause";
-  }
+  // WebKitWebDriver hands the page one click at a time, 10 to 65 ms apart (measured on a page
+  // that draws nothing else): the six span two or three pauses, still faster than the passes
+  // take them, so they queue there too.
   const std::unique_ptr<Program> program = StartProgram({});
   std::string why;
   ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;

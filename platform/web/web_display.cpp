@@ -71,8 +71,11 @@ EM_JS(int, kaprenia_open_canvas, (int width, int height, int keyReturn, int keyE
   canvas.width = width;
   canvas.height = height;
   const listening = new AbortController();
-  const page = { queue: [], pressed: 0, bound: new Set(), exposed: false, EXPOSED,
-                 context: canvas.getContext("2d", { alpha: false }),
+  // A canvas kept in memory, not on the graphics card (the option says so, though the canvas is
+  // never read): a figure puts its rows one at a time, and in WebKit each put after a frame on a
+  // card's canvas waited for the card, about 3 ms a row.
+  const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+  const page = { queue: [], pressed: 0, bound: new Set(), exposed: false, EXPOSED, context,
                  stop: () => listening.abort() };
   Module.kapreniaPage = page;
   const options = { signal: listening.signal };

@@ -16,6 +16,7 @@
 #include <cwchar>
 
 #include "backend.h"
+#include "gdi_calls.h"
 #include "win32_strings.h"
 
 namespace {
@@ -168,7 +169,12 @@ bool GdiText::Render(const std::string& text, TextMask& mask, std::string& error
   const int length = static_cast<int>(wide.size());
   HGDIOBJ previousFont = SelectObject(dc, selected_->font);
   SIZE extent{};
-  GetTextExtentPoint32W(dc, wide.c_str(), length, &extent);
+  SetLastError(ERROR_SUCCESS);
+  if (Gdi().getTextExtent(dc, wide.c_str(), length, &extent) == 0) {
+    error = CallFailed("GetTextExtentPoint32W") + ": text not drawn";
+    SelectObject(dc, previousFont);
+    return false;
+  }
 
   // Room of a cell on each side and below for ink beyond the pens and the cell (an italic's
   // overhang, a descender, the underline); ink above the cell's top is not kept.
@@ -192,10 +198,20 @@ bool GdiText::Render(const std::string& text, TextMask& mask, std::string& error
   }
   std::memset(bits, 0, static_cast<std::size_t>(width) * height * sizeof(DWORD));
   HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+  const auto release = [&] {
+    SelectObject(dc, previousBitmap);
+    SelectObject(dc, previousFont);
+    DeleteObject(bitmap);
+  };
   SetTextColor(dc, INK);
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-  TextOutW(dc, margin, 0, wide.c_str(), length);
+  SetLastError(ERROR_SUCCESS);
+  if (Gdi().textOut(dc, margin, 0, wide.c_str(), length) == 0) {
+    error = CallFailed("TextOutW") + ": text not drawn";
+    release();
+    return false;
+  }
   GdiFlush();
 
   const auto* pixels = static_cast<const DWORD*>(bits);
@@ -222,9 +238,7 @@ bool GdiText::Render(const std::string& text, TextMask& mask, std::string& error
       mask.coverage[static_cast<std::size_t>(y) * mask.width + x] = coverage(inkLeft + x, y);
     }
   }
-  SelectObject(dc, previousBitmap);
-  SelectObject(dc, previousFont);
-  DeleteObject(bitmap);
+  release();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "gdi_calls.h"
 #include "win32_frame.h"
 #include "win32_keys.h"
 #include "win32_messages.h"
@@ -39,10 +40,12 @@ constexpr UINT NEVER_SENT = WM_APP;
 // The most messages one call handles before it returns: moves and presses come a few a click.
 constexpr int MESSAGES_PER_CALL = 64;
 
-// A message the window procedure took that the kit must see (a close request).
+// A message the window procedure took that the kit must see (a close request), and a failed
+// repaint to be told.
 struct WindowState {
   std::deque<DisplayEvent> pending;
   const Picture* shown = nullptr;  // the picture last shown: WM_PAINT repaints from it
+  std::string failure;             // why the last repaint failed, until told
 };
 
 // A top-down DIB header for `height` rows of a picture `width` pixels wide.
@@ -57,12 +60,16 @@ BITMAPINFO RowsHeader(int width, int height) {
   return info;
 }
 
-// Copies `area` (already inside the picture) to the window's device context.
-void Blit(HDC dc, const Picture& picture, const Rect& area) {
+// Copies `area` (already inside the picture) to the window's device context; the failure to
+// tell when it cannot, else empty.
+std::string Blit(HDC dc, const Picture& picture, const Rect& area) {
   const BITMAPINFO info = RowsHeader(picture.Width(), area.h);
-  SetDIBitsToDevice(dc, area.x, area.y, static_cast<DWORD>(area.w), static_cast<DWORD>(area.h),
-                    area.x, 0, 0, static_cast<UINT>(area.h), picture.Row(area.y), &info,
-                    DIB_RGB_COLORS);
+  SetLastError(ERROR_SUCCESS);
+  const int copied = Gdi().setDIBitsToDevice(
+      dc, area.x, area.y, static_cast<DWORD>(area.w), static_cast<DWORD>(area.h), area.x, 0, 0,
+      static_cast<UINT>(area.h), picture.Row(area.y), &info, DIB_RGB_COLORS);
+  return copied == 0 ? CallFailed("SetDIBitsToDevice") + ": the window shows an older picture"
+                     : std::string();
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -81,7 +88,11 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
                          paint.rcPaint.right - paint.rcPaint.left,
                          paint.rcPaint.bottom - paint.rcPaint.top};
         const Rect area = Intersect(asked, picture.Bounds());
-        if (!area.Empty()) Blit(dc, picture, area);
+        if (!area.Empty()) {
+          if (std::string failed = Blit(dc, picture, area); !failed.empty()) {
+            state->failure = std::move(failed);
+          }
+        }
       }
       EndPaint(window, &paint);
       return 0;
@@ -104,11 +115,13 @@ HeldKeys Held() {
 class Win32Display : public Display {
  public:
   Win32Display(HWND window, std::unique_ptr<WindowState> state)
-      : window_(window), dc_(GetDC(window)), state_(std::move(state)) {}
+      : window_(window), state_(std::move(state)) {
+    AskDC();  // a failure is told at the first Show: the kit hears none before
+  }
 
   ~Win32Display() override {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    ReleaseDC(window_, dc_);
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
     DestroyWindow(window_);
   }
   Win32Display(const Win32Display&) = delete;
@@ -120,9 +133,16 @@ class Win32Display : public Display {
 
   void Show(const Picture& picture, std::span<const Rect> areas) override {
     state_->shown = &picture;
-    for (const Rect& area : areas) {
-      const Rect clipped = Intersect(area, picture.Bounds());
-      if (!clipped.Empty()) Blit(dc_, picture, clipped);
+    TellRepaintFailure();
+    if (HaveDC()) {
+      for (const Rect& area : areas) {
+        const Rect clipped = Intersect(area, picture.Bounds());
+        if (clipped.Empty()) continue;
+        if (const std::string failed = Blit(dc_, picture, clipped); !failed.empty()) {
+          TellFailure(failed);
+          break;  // the rest would fail alike
+        }
+      }
     }
     // Under Wine what is drawn reaches the screen when a look at the queue finds nothing. When
     // this look finds clicks waiting, a second one for a message no one sends finds nothing, so
@@ -134,6 +154,7 @@ class Win32Display : public Display {
   }
 
   DisplayEvent Poll(bool now) override {
+    TellRepaintFailure();
     if (!state_->pending.empty()) return TakePending();
     if (!now && emptySeen_ && std::chrono::steady_clock::now() - lastLook_ < ASK_INTERVAL) {
       return {};
@@ -155,6 +176,28 @@ class Win32Display : public Display {
   }
 
  private:
+  // The window's own device context: a GetDC that failed is tried again at each Show (the
+  // picture waits in the kit meanwhile), and told when it fails.
+  bool HaveDC() {
+    if (dc_ == nullptr && noDC_.empty()) AskDC();
+    if (dc_ != nullptr) return true;
+    TellFailure(noDC_ + ": the window shows an older picture");
+    noDC_.clear();
+    return false;
+  }
+
+  void AskDC() {
+    SetLastError(ERROR_SUCCESS);
+    dc_ = Gdi().getDC(window_);
+    if (dc_ == nullptr) noDC_ = CallFailed("GetDC");
+  }
+
+  void TellRepaintFailure() {
+    if (state_->failure.empty()) return;
+    TellFailure(state_->failure);
+    state_->failure.clear();
+  }
+
   // One message: the kit's event, or OTHER once it is handled.
   DisplayEvent Handle(MSG& message) {
     switch (message.message) {
@@ -217,7 +260,8 @@ class Win32Display : public Display {
   }
 
   HWND window_;
-  HDC dc_;  // the class's own DC (CS_OWNDC): kept for the window's life
+  HDC dc_ = nullptr;  // the class's own DC (CS_OWNDC): kept for the window's life
+  std::string noDC_;  // why the last GetDC failed, until told
   std::unique_ptr<WindowState> state_;
   int pressed_ = 0;  // MK_ bits of the buttons pressed on the window
   bool emptySeen_ = false;  // the last look found the queue empty...

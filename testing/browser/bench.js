@@ -20,6 +20,7 @@ const RUNS = Number(process.argv[3] || 9);          // figures and floors, inter
 const ENGINES = process.argv.length > 4 ? process.argv.slice(4) : ['chromium', 'firefox', 'webkit'];
 const GO = { x: 35, y: 525 };       // where a user clicks GO, in canvas pixels
 const PANEL_ROW = 511;              // a row of the panel's boxes: shown with every panel
+const FIGURE_ROWS = 500;            // the figure's rows, the first drawn before the run panel
 const SETTLE_MS = 300;              // after the start-up panel, before the first GO
 const FIGURES_PER_LOAD = 3;         // engines compile a function fully only after a first slow call
 const FIGURE_TIMEOUT_MS = 60000;    // for a figure to be done
@@ -27,10 +28,11 @@ const LOOK_AGAIN_MS = 10;           // between two looks at the page while waiti
 const PASS_WATCH_MS = 3000;         // the idle loop's passes are timed over this long, once
 
 // The floor: the same automaton as the program (8 colours, 1003 cells, 500 generations), each
-// row written into an ImageData and put on a canvas of the program's size.
+// row written into an ImageData and put on a canvas of the program's size and kind (in memory).
 const FLOOR_PAGE = `<!doctype html><canvas id="c" width="1003" height="700"></canvas><script>
 window.floor = () => {
-  const context = document.getElementById('c').getContext('2d', { alpha: false });
+  const canvas = document.getElementById('c');
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   const k = 8, cells = 1003, rows = 500;
   const palette = [0xff000000, 0xffffffff, 0xff0000ff, 0xffff0000, 0xff00ff00, 0xffffff00,
                    0xff00ffff, 0xffff00ff];
@@ -101,7 +103,8 @@ async function measure(name, prefix, scratch) {
   const runs = [];       // the figures after the first of a load
   const firstRuns = [];  // the first of each load, the WebAssembly not yet fully compiled
   const fromClick = [];
-  const floors = [];
+  const floors = [];      // the floors after the first of a load
+  const firstFloors = [];
   let passGaps = [];
   let heap = 0;
   try {
@@ -132,6 +135,14 @@ async function measure(name, prefix, scratch) {
         const puts = await engine.evaluate(() => window.puts);
         const released = await engine.evaluate(() => window.released);
         const panels = puts.filter(onPanel);
+        // Each of the figure's rows once between the two panels, or the puts are not the page's.
+        const rows = puts.slice(puts.indexOf(panels[0]) + 1, puts.indexOf(panels[1]))
+          .filter((p) => p.bottom <= FIGURE_ROWS);
+        const distinct = new Set(rows.map((p) => p.top)).size;
+        if (rows.length !== FIGURE_ROWS - 1 || distinct !== rows.length) {
+          throw new Error(`${name}: ${rows.length} row puts between the panels, not each of the ` +
+                          `figure's ${FIGURE_ROWS - 1} rows after its first once`);
+        }
         (figure === 0 ? firstRuns : runs).push(panels[1].ended - panels[0].begun);
         fromClick.push(panels[1].ended - released);
         await sleep(SETTLE_MS);
@@ -144,14 +155,19 @@ async function measure(name, prefix, scratch) {
         if (passGaps.length === 0) throw new Error('the idle page never woke from a pause');
       }
       heap = await engine.evaluate(() => Module.HEAPU8.buffer.byteLength);
+      // As many floors as figures in a load, the first kept apart: it runs before the engine
+      // has compiled the floor fully, as a load's first figure does.
       await engine.open(floorFile);
-      floors.push(await engine.evaluate(() => window.floor()));
+      for (let floor = 0; floor < FIGURES_PER_LOAD; ++floor) {
+        (floor === 0 ? firstFloors : floors).push(await engine.evaluate(() => window.floor()));
+      }
     }
   } finally {
     await engine.quit();
   }
   return {
     [`${prefix}_floor_ms`]: median(floors),
+    [`${prefix}_first_floor_ms`]: median(firstFloors),
     [`${prefix}_figure_k8_ms`]: median(runs),
     [`${prefix}_first_figure_k8_ms`]: median(firstRuns),
     [`${prefix}_click_to_panel_k8_ms`]: median(fromClick),

@@ -5,7 +5,8 @@
 // screenshots, never from the page's memory.
 //
 // launchEngine(name) gives an engine with:
-//   open(file, preloads)   load file://FILE; each preload (a script's source) runs before the page's
+//   open(file, preloads)   load file://FILE; each preload (a script's source) runs before the
+//                          page's own, in this load only
 //   evaluate(fn, ...args)  fn's result in the page (JSON values)
 //   click(at, button)      press and release at `at` ([x, y] in viewport pixels), button "left"
 //                          or "right"
@@ -53,6 +54,7 @@ async function launchPuppeteer(name) {
   const log = [];
   const errors = [];
   let page = null;
+  let preloaded = [];  // the scripts registered for the last load, gone before the next
   return {
     async open(file, preloads = []) {
       if (!page) {
@@ -63,7 +65,13 @@ async function launchPuppeteer(name) {
         });
         page.on('pageerror', (error) => errors.push(String(error) + '\n'));
       }
-      for (const source of preloads) await page.evaluateOnNewDocument(source);
+      // A script registered stays for every later load of the tab: each preload would run
+      // once more each load (and wrap what it wraps again), and the next page would get them.
+      for (const { identifier } of preloaded) {
+        await page.removeScriptToEvaluateOnNewDocument(identifier);
+      }
+      preloaded = [];
+      for (const source of preloads) preloaded.push(await page.evaluateOnNewDocument(source));
       await page.goto('file://' + path.resolve(file), { waitUntil: 'load' });
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
@@ -140,9 +148,10 @@ async function launchWebKit() {
   await session.command('POST', '/window/rect', { width: VIEWPORT.width, height: VIEWPORT.height });
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kaprenia-webkit-'));
   let open = false;
+  // A failure names the script: the driver's message alone does not say which one failed.
   const evaluate = (fn, ...args) => session.command('POST', '/execute/sync', {
     script: `return (${fn}).apply(null, arguments);`, args,
-  });
+  }).catch((error) => { throw new Error(`${error.message}, in: ${String(fn).slice(0, 120)}`); });
   const move = ([x, y]) => ({ type: 'pointerMove', origin: 'viewport', duration: 0,
                               x: Math.round(x), y: Math.round(y) });
   const pointer = (actions) => session.command('POST', '/actions', { actions: [{
