@@ -232,6 +232,7 @@ Picture& window::Target() {
 }
 
 void window::DrawPixelElsewhere(int x, int y) {
+  HandleMessageNowAndThen();
   if (!buffering_) {
     DrawScreenPixel(x, y);
     return;
@@ -246,12 +247,32 @@ void window::DrawPixelElsewhere(int x, int y) {
   row_.pixels[x] = pen_;
   row_.left = std::min(row_.left, x);
   row_.right = std::max(row_.right, x + 1);
+  row_.counted = row_.right;  // this call is counted already
+  LimitRow();
 }
 
 void window::CloseRow() {
+  callsUntilMessage_ -= row_.right - row_.counted;
   if (row_.left < row_.right) dirty_.Add({row_.left, row_.y, row_.right - row_.left, 1});
   row_.left = Changed::NOWHERE;
   row_.right = -Changed::NOWHERE;
+  row_.counted = row_.right;
+  row_.stop = 0;
+}
+
+// The inline way never takes the count to 0: the call that does is the out-of-line way's.
+void window::LimitRow() {
+  row_.stop = row_.right < 0 ? 0 : std::min(row_.width, row_.right + callsUntilMessage_ - 1);
+}
+
+void window::HandleMessageNowAndThen() {
+  callsUntilMessage_ -= row_.right - row_.counted;  // the pixels drawn inline along the row
+  row_.counted = row_.right;
+  if (--callsUntilMessage_ <= 0) {
+    callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
+    HandleOneMessage();
+  }
+  LimitRow();
 }
 
 void window::DrawScreenPixel(int x, int y) {

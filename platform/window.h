@@ -97,6 +97,9 @@ class window {
   [[gnu::noinline]] void DrawPixelElsewhere(int x, int y);
   void DrawScreenPixel(int x, int y);
   void CloseRow();  // the open row's drawn columns join the changed area
+  // Where the inline way along the open row ends: its width, or sooner the column whose call is
+  // due to take a message.
+  void LimitRow();
   void Touched(const Rect& area);     // after every drawing call but DrawPixel
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
@@ -147,14 +150,18 @@ class window {
   Changed dirty_;
   // The off-screen row that single pixels go to, and the columns drawn in it since it was
   // opened: the next pixel along it costs three tests and one edge, and the row's extent joins
-  // the changed area once, when another row is drawn or the area is read. No row is open while
-  // width is 0, so that every pixel then takes the out-of-line way.
+  // the changed area once, when another row is drawn or the area is read. Those inline pixels
+  // are not counted one by one towards the next message: they are the columns from `counted`
+  // to `right`, and `stop` ends the inline way at the call that is due to take one. No row is
+  // open while stop is 0, so that every pixel then takes the out-of-line way.
   struct OpenRow {
     Pixel* pixels = nullptr;
     int y = 0;
     int width = 0;
+    int stop = 0;
     int left = Changed::NOWHERE;
     int right = -Changed::NOWHERE;  // one past the last column drawn
+    int counted = -Changed::NOWHERE;  // right when the drawing calls were last counted
   };
   OpenRow row_;
   std::vector<Rect> bands_;  // the rows an update shows, kept to spare an allocation an update
@@ -170,12 +177,6 @@ class window {
 
 // The calls a figure makes for every cell, defined here so that they inline into the caller: a
 // run makes half a million of each.
-
-inline void window::HandleMessageNowAndThen() {
-  if (--callsUntilMessage_ > 0) [[likely]] return;
-  callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
-  HandleOneMessage();
-}
 
 inline color window::SetPen(const color& c, int width) {
   const color previous = ToColor(pen_);
@@ -204,12 +205,11 @@ inline color window::SetBrush(double red, double green, double blue) {
 }
 
 // Inline only the pixel right after the open row's drawn columns, as a run draws its row left to
-// right: that one moves only the right edge.
+// right, and only while no message is due: that one moves only the right edge.
 inline void window::DrawPixel(int x, int y) {
-  HandleMessageNowAndThen();
   // Unsigned: a row closed, or never opened, has its right edge far to the left of column 0.
   if (y != row_.y || x != row_.right ||
-      static_cast<unsigned>(x) >= static_cast<unsigned>(row_.width)) [[unlikely]] {
+      static_cast<unsigned>(x) >= static_cast<unsigned>(row_.stop)) [[unlikely]] {
     DrawPixelElsewhere(x, y);
     return;
   }

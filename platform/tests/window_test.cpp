@@ -1,7 +1,8 @@
 // The window's behaviour on the headless display: the click queue (first in first out, -1, -1
 // when empty, flush), one message handled per call, messages taken now and then by long runs of
-// drawing calls, buffering (nothing shown before UpdateBuffer, a white start, only the changed
-// region shown, single pixels in any order, an expose repaints all, unbuffered drawing shown at once, never a change where the
+// drawing calls (buffered pixels at the same calls as pixels shown at once), buffering (nothing
+// shown before UpdateBuffer, a white start, only the changed region shown, single pixels in any
+// order, an expose repaints all, unbuffered drawing shown at once, never a change where the
 // display may still read), the previous settings returned by SetBuffering, SetPen and SetBrush,
 // and the close message ending the process.
 #include <gtest/gtest.h>
@@ -116,19 +117,51 @@ void PlotRow(window& w, int y) {
   }
 }
 
-// A long stretch of drawing calls still takes the pending messages, in order, but polls the
-// window system far less often than once a call.
+// A long stretch of drawing calls, shown at once or buffered, still takes the pending messages,
+// in order, and polls the window system all along, but far less often than once a call.
 TEST_F(WindowTest, DrawingCallsTakeMessagesNowAndThen) {
   constexpr int ROWS = 2000;  // 300,000 drawing calls
-  display().QueueRelease(LEFT_CLICK, 1, 1);
-  display().QueueRelease(RIGHT_CLICK, 2, 2);
-  const int pollsBefore = display().Polls();
-  for (int row = 0; row < ROWS; ++row) PlotRow(w(), row % HEIGHT);
-  const int calls = ROWS * WIDTH * 3;
-  EXPECT_EQ(display().PendingMessages(), 0);
-  EXPECT_LT(display().Polls() - pollsBefore, calls / 100);
-  EXPECT_EQ(Take(w()), (Click{LEFT_CLICK, 1, 1}));
-  EXPECT_EQ(Take(w()), (Click{RIGHT_CLICK, 2, 2}));
+  constexpr int MOST_PIXELS_WITHOUT_A_POLL = 2048;
+  for (const bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "shown at once");
+    w().SetBuffering(buffered);
+    display().QueueRelease(LEFT_CLICK, 1, 1);
+    display().QueueRelease(RIGHT_CLICK, 2, 2);
+    const int pollsBefore = display().Polls();
+    for (int row = 0; row < ROWS; ++row) PlotRow(w(), row % HEIGHT);
+    const int calls = ROWS * WIDTH * 3;
+    EXPECT_EQ(display().PendingMessages(), 0);
+    EXPECT_LT(display().Polls() - pollsBefore, calls / 100);
+    EXPECT_GE(display().Polls() - pollsBefore, ROWS * WIDTH / MOST_PIXELS_WITHOUT_A_POLL);
+    EXPECT_EQ(Take(w()), (Click{LEFT_CLICK, 1, 1}));
+    EXPECT_EQ(Take(w()), (Click{RIGHT_CLICK, 2, 2}));
+  }
+}
+
+// Pixels drawn buffered, most of them along a row, count towards the next message exactly as
+// pixels shown at once do: the same calls poll the window system, whatever else is drawn between.
+TEST(WindowMessagesTest, BufferedPixelsPollAtTheSameCallsAsPixelsShownAtOnce) {
+  constexpr int ROWS = 300;
+  constexpr int RECTANGLE_EVERY = 7;  // rows; another drawing call between runs of pixels
+  std::vector<int> pollsAfterEachCall[2];
+  for (const bool buffered : {false, true}) {
+    TestWindow shown(WIDTH, HEIGHT);
+    shown.w.SetBuffering(buffered);
+    std::vector<int>& polls = pollsAfterEachCall[buffered ? 1 : 0];
+    for (int row = 0; row < ROWS; ++row) {
+      const int y = row % HEIGHT;
+      for (int x = 0; x < WIDTH; ++x) {
+        shown.w.DrawPixel(row % 3 == 2 ? WIDTH - 1 - x : x, y);  // now and then right to left
+        polls.push_back(shown.display.Polls());
+      }
+      if (row % RECTANGLE_EVERY == 0) {
+        shown.w.DrawRectangle(1, 1, 4, 4, FILLED, 0, 0);
+        polls.push_back(shown.display.Polls());
+      }
+    }
+  }
+  EXPECT_EQ(pollsAfterEachCall[1], pollsAfterEachCall[0]);
+  EXPECT_GT(pollsAfterEachCall[0].back(), 1) << "a stretch this long polls more than once";
 }
 
 // The shape of a figure run: a row of pixel calls, UpdateBuffer, one poll for a click. Clicks
