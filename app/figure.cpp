@@ -3,6 +3,8 @@
 // generations feed 1. A row's live cell x is plotted at x - FIRST_LIVE.
 #include "figure.h"
 
+#include <span>
+
 #include "buttons.h"
 #include "generation.h"
 #include "palette.h"
@@ -29,7 +31,10 @@ checkedvector<int> MakeFigure(window& w, int colorCount, bool newFormula,
     const checkedvector<int>& current = readFromA ? rowA : rowB;
     checkedvector<int>& next = readFromA ? rowB : rowA;
     NextGeneration(current, runFormula, next);
-    for (int x = FIRST_LIVE; x <= LAST_LIVE; ++x) DrawAPixel(w, current[x], x - FIRST_LIVE, g);
+    const std::span<const int> live = current.Span(FIRST_LIVE, LAST_LIVE);
+    for (std::size_t x = 0; x < live.size(); ++x) {
+      DrawAPixel(w, live[x], static_cast<int>(x), g);
+    }
     readFromA = !readFromA;
     w.UpdateBuffer();
     if (ButtonClicked(w) == BTN_BACK) break;  // any other click is dropped
@@ -38,7 +43,7 @@ checkedvector<int> MakeFigure(window& w, int colorCount, bool newFormula,
 }
 
 void DrawAPixel(window& w, int cell, int x, int y) {
-  if (const std::optional<CellColor> c = CellColorOf(cell)) {
+  if (const CellColor* c = CellColorOf(cell)) {
     w.SetPen(c->red, c->green, c->blue, PEN_WIDTH);
     w.SetBrush(c->red, c->green, c->blue);
   }

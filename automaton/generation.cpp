@@ -1,6 +1,8 @@
 // Each step reads a cell once: the neighbourhood slides along as a window of three values.
 #include "generation.h"
 
+#include <span>
+
 #include "random.h"
 
 namespace {
@@ -26,11 +28,14 @@ checkedvector<int> NewFormula(int colorCount) {
 
 void NextGeneration(const checkedvector<int>& current, const checkedvector<int>& formula,
                     checkedvector<int>& next) {
-  int left = current[FIRST_LIVE - 1];
-  int middle = current[FIRST_LIVE];
-  for (int x = FIRST_LIVE; x <= LAST_LIVE; ++x) {
-    const int right = current[x + 1];
-    next[x] = formula[left + middle + right];
+  // The rows' ranges are tested once here; the formula's index, a sum of cells, at every step.
+  const std::span<const int> cells = current.Span(FIRST_LIVE - 1, LAST_LIVE + 1);
+  const std::span<int> written = next.Span(FIRST_LIVE, LAST_LIVE);
+  int left = cells[0];
+  int middle = cells[1];
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const int right = cells[i + 2];
+    written[i] = formula[left + middle + right];
     left = middle;
     middle = right;
   }

@@ -19,7 +19,7 @@ constexpr std::array<CellColor, 8> CELL_PALETTE{{
 
 }  // namespace
 
-std::optional<CellColor> CellColorOf(int cell) {
-  if (cell < 0 || cell >= static_cast<int>(CELL_PALETTE.size())) return std::nullopt;
-  return CELL_PALETTE[static_cast<std::size_t>(cell)];
+const CellColor* CellColorOf(int cell) {
+  if (cell < 0 || cell >= static_cast<int>(CELL_PALETTE.size())) return nullptr;
+  return &CELL_PALETTE[static_cast<std::size_t>(cell)];
 }

@@ -2,8 +2,6 @@
 // two colours give black and white.
 #pragma once
 
-#include <optional>
-
 // Fractions 0.0 to 1.0 of full intensity, the form the kit's fractional SetPen and SetBrush take.
 struct CellColor {
   double red;
@@ -11,5 +9,7 @@ struct CellColor {
   double blue;
 };
 
-// The colour of `cell`, or none for a value outside 0 .. 7.
-std::optional<CellColor> CellColorOf(int cell);
+// The colour of `cell`, or null for a value outside 0 .. 7. A pointer into a fixed table rather
+// than an optional copy: a figure asks for every cell, and its loop then loads the fractions
+// straight from the table.
+const CellColor* CellColorOf(int cell);

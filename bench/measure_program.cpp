@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,6 +45,10 @@ constexpr int FIGURES_PER_COUNT = 9;  // the median of these
 constexpr int LOW_COLORS = MIN_COLORS;
 constexpr int DOWN_TO_LOW = MAX_COLORS - MIN_COLORS;  // DOWN clicks from 8 to 2
 constexpr int FIGURES_FOR_MEMORY = 3;
+// A figure whose run panel was not seen is made again, at most this often in a whole count.
+constexpr int MAX_MISSED_FIGURES = 9;
+constexpr int LOOKS_PER_MISS_CHECK = 16;  // looks for the run panel between two for a missed one
+constexpr Rect FIRST_ROW{0, 0, WIDTH, 1};  // the figure's first row: new in every figure
 constexpr std::chrono::seconds IDLE_TIME{10};
 // /proc counts CPU time in ticks of 10 ms, 0.1 % of a core over 10 s: the median of three
 // such windows, so that one tick more or less in one of them does not decide.
@@ -64,6 +69,8 @@ constexpr Point FLOOR_POINT{GO_INSIDE.x, GO_INSIDE.y};  // grey in the floor's w
 constexpr std::chrono::milliseconds KILLED_TIMEOUT{5000};
 const std::string LINUX_TARGET = "linux:";  // program.h's kinds of target
 const std::string WINE_TARGET = "wine:";
+const std::vector<std::string> WINE_SERVER_NAMES = {"wineserver", "wineserver64"};
+constexpr const char* WINE_PREFIX_VARIABLE = "WINEPREFIX";
 
 constexpr int FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
@@ -94,24 +101,58 @@ class Measured {
   int Pid() const { return program_->ProcessId(); }
   void Click(Point p) { program_->Click(Button::LEFT, p.x, p.y); }
 
+  bool Has(Point p, const color& colour) {
+    const Picture pixel = program_->Capture({p.x, p.y, 1, 1});
+    return pixel.Contains(0, 0) &&
+           pixel.Get(0, 0) == MakePixel(colour.ucRed, colour.ucGreen, colour.ucBlue);
+  }
+
   // Looks at one pixel until it has `colour`; returns when it was seen so.
   Clock::time_point WaitFor(Point p, const color& colour, const char* what) {
-    const Pixel wanted = MakePixel(colour.ucRed, colour.ucGreen, colour.ucBlue);
     const auto deadline = Clock::now() + SCREEN_TIMEOUT;
     while (Clock::now() < deadline) {
-      const Picture pixel = program_->Capture({p.x, p.y, 1, 1});
-      if (pixel.Contains(0, 0) && pixel.Get(0, 0) == wanted) return Clock::now();
+      if (Has(p, colour)) return Clock::now();
       std::this_thread::sleep_for(LOOK_GAP);
     }
     Fail(std::string("no ") + what + " on the screen");
   }
 
-  // Milliseconds from the run panel's appearance to the control panel's return.
-  double Figure() {
+  // Milliseconds from the run panel's appearance to the control panel's return, after a GO
+  // click. None when the run panel came and went between two looks: a figure lasts a few
+  // milliseconds, and on a busy machine this process may not run for that long. The figure was
+  // made then (its first row is new and the control panel back), but it cannot be timed.
+  std::optional<double> Figure() {
+    const Picture before = program_->Capture(FIRST_ROW);
     Click(GO_CLICK);
-    const Clock::time_point shown = WaitFor(BACK_INSIDE, YELLOW, "run panel");
-    const Clock::time_point back = WaitFor(GO_INSIDE, GREEN, "control panel after a figure");
-    return std::chrono::duration<double, std::milli>(back - shown).count();
+    const auto deadline = Clock::now() + SCREEN_TIMEOUT;
+    for (int look = 1; Clock::now() < deadline; ++look) {
+      if (Has(BACK_INSIDE, YELLOW)) {
+        const Clock::time_point shown = Clock::now();
+        const Clock::time_point back = WaitFor(GO_INSIDE, GREEN, "control panel after a figure");
+        return std::chrono::duration<double, std::milli>(back - shown).count();
+      }
+      if (look % LOOKS_PER_MISS_CHECK == 0 && Has(GO_INSIDE, GREEN) &&
+          !SamePixels(program_->Capture(FIRST_ROW), before)) {
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(LOOK_GAP);
+    }
+    Fail("no run panel on the screen");
+  }
+
+  // `count` figures timed, each after a GO click; a figure whose run panel was missed is
+  // made again, a bounded number of times.
+  std::vector<double> Figures(int count) {
+    std::vector<double> timed;
+    int missed = 0;
+    while (static_cast<int>(timed.size()) < count) {
+      if (const std::optional<double> took = Figure()) {
+        timed.push_back(*took);
+      } else if (++missed > MAX_MISSED_FIGURES) {
+        Fail("the run panel was missed in " + std::to_string(missed) + " figures");
+      }
+    }
+    return timed;
   }
 
   // Brings the count from 8 to 2 and waits until the count box shows it.
@@ -146,6 +187,14 @@ class Measured {
 
  private:
   static inline const std::string PEAK_FIELD = "VmHWM:";
+
+  static bool SamePixels(const Picture& a, const Picture& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y) {
+      if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) return false;
+    }
+    return true;
+  }
 
   static bool Shows(const Picture& shown, const Picture& expected) {
     if (shown.Width() != COUNT_BOX.w || shown.Height() != COUNT_BOX.h) return false;
@@ -217,8 +266,21 @@ double PassIntervalMilliseconds(int pid) {
   return Median(gaps);
 }
 
-// Every process whose name is one of `names`.
-std::vector<int> ProcessesNamed(const std::vector<std::string>& names) {
+// A variable of a process's environment; empty when it has none.
+std::string EnvironmentOf(int pid, const std::string& variable) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string prefix = variable + "=";
+  std::string entry;
+  while (std::getline(file, entry, '\0')) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+  }
+  return "";
+}
+
+// The wineserver of the program's Wine prefix: other prefixes' servers (other builds, other
+// users of the machine) come and go, and their work is not the program's.
+std::vector<int> WineServersOf(int program) {
+  const std::string prefix = EnvironmentOf(program, WINE_PREFIX_VARIABLE);
   std::vector<int> found;
   DIR* proc = opendir("/proc");
   if (proc == nullptr) Fail("cannot read /proc");
@@ -227,7 +289,11 @@ std::vector<int> ProcessesNamed(const std::vector<std::string>& names) {
     if (pid <= 0) continue;
     std::string name;
     std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
-    if (std::find(names.begin(), names.end(), name) != names.end()) found.push_back(pid);
+    if (std::find(WINE_SERVER_NAMES.begin(), WINE_SERVER_NAMES.end(), name) ==
+        WINE_SERVER_NAMES.end()) {
+      continue;
+    }
+    if (EnvironmentOf(pid, WINE_PREFIX_VARIABLE) == prefix) found.push_back(pid);
   }
   closedir(proc);
   return found;
@@ -319,12 +385,10 @@ int main(int argc, char** argv) {
     if (startOnly) return 0;
     Measured program(target);
     if (!withFloor) Print("startup_ms", program.StartupMilliseconds());
-    std::vector<double> high;
-    for (int i = 0; i < FIGURES_PER_COUNT; ++i) high.push_back(program.Figure());
+    const std::vector<double> high = program.Figures(FIGURES_PER_COUNT);
     if (program.ExactGlyphs()) {
       program.CountDownToLow();
-      std::vector<double> low;
-      for (int i = 0; i < FIGURES_PER_COUNT; ++i) low.push_back(program.Figure());
+      const std::vector<double> low = program.Figures(FIGURES_PER_COUNT);
       Print("program_figure_k2_ms", Median(low));
     }
     Print("program_figure_k8_ms", Median(high));
@@ -334,8 +398,8 @@ int main(int argc, char** argv) {
   Measured program(target);
   const int server = XServerPid();
   // Under Wine the program's window system is also its wineserver.
-  const std::vector<int> wineServers =
-      wine ? ProcessesNamed({"wineserver", "wineserver64"}) : std::vector<int>{};
+  const std::vector<int> wineServers = wine ? WineServersOf(program.Pid()) : std::vector<int>{};
+  if (wine && wineServers.empty()) Fail("no wineserver serves the program's Wine prefix");
   auto wineServersRan = [&] {
     double total = 0;
     for (int pid : wineServers) total += CpuNanoseconds(pid);
@@ -370,7 +434,7 @@ int main(int argc, char** argv) {
   Print("idle_cpu_xserver_percent", Median(serverOnly));
   if (wine) Print("idle_cpu_wineserver_percent", Median(wineOnly));
 
-  for (int i = 0; i < FIGURES_FOR_MEMORY; ++i) program.Figure();
+  program.Figures(FIGURES_FOR_MEMORY);
   Print("peak_rss_kb", static_cast<double>(program.ExitAndPeakKiB()));
   return 0;
 }

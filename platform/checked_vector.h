@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 template <typename T>
@@ -26,8 +27,24 @@ class checkedvector {
     return items_[static_cast<std::size_t>(k)];
   }
 
+  // Elements first to last, both included, as a plain span: both ends are tested here, as an
+  // index is, so a loop over the span needs no test an element. Empty when last < first.
+  std::span<T> Span(int first, int last) {
+    Check(first);
+    Check(last);
+    return {items_.data() + first, SpanLength(first, last)};
+  }
+  std::span<const T> Span(int first, int last) const {
+    Check(first);
+    Check(last);
+    return {items_.data() + first, SpanLength(first, last)};
+  }
+
  private:
   static std::size_t Size(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+  static std::size_t SpanLength(int first, int last) {
+    return last >= first ? static_cast<std::size_t>(last - first) + 1 : 0;
+  }
 
   void Check(int k) const {
     if (k < 0 || k >= length()) {

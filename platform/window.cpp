@@ -65,6 +65,8 @@ void window::SetIcons(const std::vector<Picture>& icons) {
 bool window::SetBuffering(bool on) {
   HandleOneMessage();
   const bool previous = buffering_;
+  CloseRow();
+  row_ = {};  // its pixels may be about to go
   if (on && !buffering_) {
     // The screen may show anything drawn before; the first update must show all of the new
     // white picture, not only what is drawn on it.
@@ -80,6 +82,7 @@ bool window::SetBuffering(bool on) {
 
 void window::UpdateBuffer() {
   HandleOneMessage();
+  CloseRow();
   if (!buffering_ || dirty_.Empty()) return;
   const Rect changed = dirty_.Area();
   dirty_ = {};
@@ -226,6 +229,50 @@ Picture& window::Target() {
   if (buffering_) return offscreen_;
   display_->Settle(screen_.Bounds());
   return screen_;
+}
+
+void window::DrawPixelElsewhere(int x, int y) {
+  HandleMessageNowAndThen();
+  if (!buffering_) {
+    DrawScreenPixel(x, y);
+    return;
+  }
+  if (!offscreen_.Contains(x, y)) return;
+  if (row_.width == 0 || y != row_.y) {
+    CloseRow();
+    row_.pixels = offscreen_.Row(y);
+    row_.y = y;
+    row_.width = offscreen_.Width();
+  }
+  row_.pixels[x] = pen_;
+  row_.left = std::min(row_.left, x);
+  row_.right = std::max(row_.right, x + 1);
+  row_.counted = row_.right;  // this call is counted already
+  LimitRow();
+}
+
+void window::CloseRow() {
+  callsUntilMessage_ -= row_.right - row_.counted;
+  if (row_.left < row_.right) dirty_.Add({row_.left, row_.y, row_.right - row_.left, 1});
+  row_.left = Changed::NOWHERE;
+  row_.right = -Changed::NOWHERE;
+  row_.counted = row_.right;
+  row_.stop = 0;
+}
+
+// The inline way never takes the count to 0: the call that does is the out-of-line way's.
+void window::LimitRow() {
+  row_.stop = row_.right < 0 ? 0 : std::min(row_.width, row_.right + callsUntilMessage_ - 1);
+}
+
+void window::HandleMessageNowAndThen() {
+  callsUntilMessage_ -= row_.right - row_.counted;  // the pixels drawn inline along the row
+  row_.counted = row_.right;
+  if (--callsUntilMessage_ <= 0) {
+    callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
+    HandleOneMessage();
+  }
+  LimitRow();
 }
 
 void window::DrawScreenPixel(int x, int y) {

@@ -92,9 +92,14 @@ class window {
   // What drawing goes to, ready to be changed: an unbuffered call first waits until the display
   // has read what it still reads of the screen picture.
   Picture& Target();
-  // DrawPixel without buffering, kept out of line: a buffered run's loop then holds only its
-  // own few values in registers.
-  [[gnu::noinline]] void DrawScreenPixel(int x, int y);
+  // DrawPixel off the open row (another row, outside the picture, or without buffering), kept
+  // out of line: a run's loop then holds only the open row's few values.
+  [[gnu::noinline]] void DrawPixelElsewhere(int x, int y);
+  void DrawScreenPixel(int x, int y);
+  void CloseRow();  // the open row's drawn columns join the changed area
+  // Where the inline way along the open row ends: its width, or sooner the column whose call is
+  // due to take a message.
+  void LimitRow();
   void Touched(const Rect& area);     // after every drawing call but DrawPixel
   void HandleOneMessage();            // at most one pending window-system message
   void HandleMessageNowAndThen();     // the drawing calls' share of message handling
@@ -124,8 +129,8 @@ class window {
   Picture screen_;
   Picture offscreen_;
   bool buffering_ = false;
-  // The changed area of the off-screen picture since the last UpdateBuffer, as its edges: a run
-  // widens it once a pixel, and four separate fields do that cheaper than a Rect.
+  // The changed area of the off-screen picture since the last UpdateBuffer, as its edges (with
+  // the open row's columns below still to join it).
   struct Changed {
     static constexpr int NOWHERE = std::numeric_limits<int>::max();
     int left = NOWHERE;
@@ -141,16 +146,24 @@ class window {
       right = std::max(right, area.Right());
       bottom = std::max(bottom, area.Bottom());
     }
-    // One pixel: each edge is stored only when it moves (along a row, only the right one), so
-    // that the compiler does not store all four together and stall the next pixel's loads.
-    void AddPixel(int x, int y) {
-      if (x < left) left = x;
-      if (x >= right) right = x + 1;
-      if (y < top) top = y;
-      if (y >= bottom) bottom = y + 1;
-    }
   };
   Changed dirty_;
+  // The off-screen row that single pixels go to, and the columns drawn in it since it was
+  // opened: the next pixel along it costs three tests and one edge, and the row's extent joins
+  // the changed area once, when another row is drawn or the area is read. Those inline pixels
+  // are not counted one by one towards the next message: they are the columns from `counted`
+  // to `right`, and `stop` ends the inline way at the call that is due to take one. No row is
+  // open while stop is 0, so that every pixel then takes the out-of-line way.
+  struct OpenRow {
+    Pixel* pixels = nullptr;
+    int y = 0;
+    int width = 0;
+    int stop = 0;
+    int left = Changed::NOWHERE;
+    int right = -Changed::NOWHERE;  // one past the last column drawn
+    int counted = -Changed::NOWHERE;  // right when the drawing calls were last counted
+  };
+  OpenRow row_;
   std::vector<Rect> bands_;  // the rows an update shows, kept to spare an allocation an update
   Pixel pen_ = 0;
   Pixel brush_ = 0;
@@ -164,12 +177,6 @@ class window {
 
 // The calls a figure makes for every cell, defined here so that they inline into the caller: a
 // run makes half a million of each.
-
-inline void window::HandleMessageNowAndThen() {
-  if (--callsUntilMessage_ > 0) [[likely]] return;
-  callsUntilMessage_ = DRAWING_CALLS_PER_MESSAGE;
-  HandleOneMessage();
-}
 
 inline color window::SetPen(const color& c, int width) {
   const color previous = ToColor(pen_);
@@ -197,13 +204,15 @@ inline color window::SetBrush(double red, double green, double blue) {
   return previous;
 }
 
+// Inline only the pixel right after the open row's drawn columns, as a run draws its row left to
+// right, and only while no message is due: that one moves only the right edge.
 inline void window::DrawPixel(int x, int y) {
-  HandleMessageNowAndThen();
-  if (!buffering_) [[unlikely]] {
-    DrawScreenPixel(x, y);
+  // Unsigned: a row closed, or never opened, has its right edge far to the left of column 0.
+  if (y != row_.y || x != row_.right ||
+      static_cast<unsigned>(x) >= static_cast<unsigned>(row_.stop)) [[unlikely]] {
+    DrawPixelElsewhere(x, y);
     return;
   }
-  if (!offscreen_.Contains(x, y)) [[unlikely]] return;
-  offscreen_.Set(x, y, pen_);
-  dirty_.AddPixel(x, y);
+  row_.pixels[x] = pen_;
+  row_.right = x + 1;
 }

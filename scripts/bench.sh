@@ -9,8 +9,22 @@
 # The Windows program's figures follow, under Wine, and the browser page's, measured in
 # Chromium, Firefox and WebKit, each against a floor page in the same engine
 # (testing/browser/bench.js).
+# Usage: scripts/bench.sh [--only linux|windows|web]
+#   --only TABLE  that table alone (the Windows table still builds the Linux release build,
+#                 whose kaprenia_measure drives the .exe), for one's own iterations
 set -euo pipefail
 cd "$(dirname "$0")/.."
+only=""
+case "${1:-}" in
+  "") ;;
+  --only) only=${2:-} ;;
+  *) only=unknown ;;
+esac
+if [[ -n $only && ! $only =~ ^(linux|windows|web)$ ]]; then
+  echo "usage: scripts/bench.sh [--only linux|windows|web]" >&2
+  exit 2
+fi
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 source scripts/xvfb.sh
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
@@ -22,12 +36,14 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 # Each program's own failure is reported below, figure by figure; its messages are kept.
+if wanted linux; then
 "${xvfb[@]}" bash -c '
   "$1/automaton_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$2/bench.json" \
     --benchmark_out_format=json >/dev/null 2>"$2/bench.err" || true
   "$1/kaprenia_measure" "$1/kaprenia" "$1/kaprenia_bare_window" >"$2/program.txt" 2>"$2/program.err" || true
 ' _ "$bin" "$out"
+fi
 
 fail() {
   echo "bench.sh: $*" >&2
@@ -67,15 +83,17 @@ table_rows='
 '
 
 # A figure that a measuring program printed as "name value" into FILE (kaprenia_measure's
-# output when none is named). Used in assignments, so that a missing one ends the script.
+# output when none is named); a Windows program's lines end in CR LF. Used in assignments, so
+# that a missing one ends the script.
 measured() {
   local file="${2:-$out/program.txt}" value
-  value=$(awk -v name="$1" '$1 == name { print $2 }' "$file")
+  value=$(awk -v name="$1" '{ sub(/\r$/, "") } $1 == name { print $2 }' "$file")
   [[ "$value" =~ ^-?[0-9]+(\.[0-9]+)?$ ]] ||
     fail "no figure $1 in $(basename "$file"): $(tr '\n' ' ' <"${file%.txt}.err" 2>/dev/null)"
   echo "$value"
 }
 
+if wanted linux; then
 floor_shown=$(median floor/shown_rows_x11)
 floor_waited=$(median floor/shown_rows_waited_x11)
 floor_computed=$(median floor/computation)
@@ -130,19 +148,25 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
         "< 20 MB (20480 kB)", sprintf("%.2f", rss / 20480), verdict(rss < 20480))
     printf "\n* the median of three 10-second windows; run time of all threads, from /proc/<pid>/task/*/schedstat\n"
   }'
+fi
 
 # ---- Windows: the .exe under Wine, in an X server of its own ---------------------------------
 # windows_figure_timing times a whole k=8 figure in the real Win32 window against its floor in
 # one process (median of 15, interleaved); kaprenia_measure drives the real .exe as above, and
 # counts the wineserver's CPU with the idle program's.
+if wanted windows; then
 cmake --preset windows -DKAPRENIA_BENCHMARKS=ON >/dev/null
 cmake --build --preset windows --target kaprenia windows_figure_timing >/dev/null
 prefix="$PWD/build/windows/wineprefix"
 stop_wineserver() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$out"; }
 trap stop_wineserver EXIT
+# A Wine session left by another run may hold its desktop on another X server.
+scripts/wine-run.sh "$prefix" --end-session
 "${xvfb[@]}" bash -c '
-  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/windows_figure_timing.exe" >"$2/win_timing.txt"
-  "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" >"$2/win_program.txt"
+  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/windows_figure_timing.exe" \
+    >"$2/win_timing.txt" 2>"$2/win_timing.err"
+  "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" \
+    >"$2/win_program.txt" 2>"$2/win_program.err"
 ' _ "$bin" "$out" "$prefix"
 
 win_floor=$(measured floor_shown_rows_ms "$out/win_timing.txt")
@@ -176,11 +200,13 @@ awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v
     row("peak working set (VmHWM of the .exe): start .. EXIT", sprintf("%d", rss), "kB",
         "(reported)", "", "")
   }'
+fi
 
 # ---- The browser page: the web preset's page in headless Chromium, headless Firefox and
 # WebKitGTK (in Xvfb), each against a floor page (the bare computation putting 500 rows on a
 # canvas, no yields) in the same engine and run. Each load times three figures and the floor
 # three times; the first of each is kept apart (the engine has not yet compiled it fully).
+wanted web || exit 0
 cmake --preset web >/dev/null
 cmake --build --preset web --target kaprenia >/dev/null
 (cd testing/browser && npm ci --no-audit --no-fund >/dev/null)

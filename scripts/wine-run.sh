@@ -4,10 +4,10 @@
 # use (wineboot, then waiting for its wineserver), once even when several tests start together;
 # remove the folder for a fresh one, and stop its wineserver with `WINEPREFIX=PREFIX wineserver
 # -k` when done.
-#   wine-run.sh PREFIX --begin-session HOLDER.exe   begins a test run's session: ends the
-#       prefix's earlier one, then starts the prefix's wineserver and HOLDER (built from
-#       platform/win32/tests/desktop_holder.cpp), which keeps one Wine desktop, on this DISPLAY,
-#       until --end-session; the tests in between start no desktop of their own
+#   wine-run.sh PREFIX --begin-session HOLDER.exe [ARGS...]   begins a test run's session:
+#       ends the prefix's earlier one, then starts the prefix's wineserver and HOLDER (built from
+#       platform/win32/tests/desktop_holder.cpp, given ARGS), which keeps one Wine desktop, on
+#       this DISPLAY, until --end-session; the tests in between start no desktop of their own
 #   wine-run.sh PREFIX --end-session                 ends it: the wineserver and every program
 #       of the prefix
 set -euo pipefail
@@ -60,10 +60,10 @@ mkdir -p "$(dirname "$prefix")"
 case "${1:-}" in
   --prepare-only) exit 0 ;;
   --begin-session)
-    holder=${2:?"usage: wine-run.sh PREFIX --begin-session HOLDER.exe"}
+    holder=${2:?"usage: wine-run.sh PREFIX --begin-session HOLDER.exe [ARGS...]"}
     # In a session of its own and writing only to the log, so that the runner that started this
     # step neither waits for it nor ends it.
-    setsid wine "$holder" </dev/null >"$session_log" 2>&1 &
+    setsid wine "$holder" "${@:3}" </dev/null >"$session_log" 2>&1 &
     for ((tenth = 0; tenth < HOLDER_WAIT_SECONDS * 10; tenth++)); do
       grep -q "^$HOLDER_READY" "$session_log" 2>/dev/null && exit 0
       sleep 0.1

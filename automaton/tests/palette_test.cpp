@@ -9,8 +9,8 @@ namespace {
 
 TEST(PaletteTest, EachCellsFractionsAreItsBytes) {
   for (int cell = 0; cell < 8; ++cell) {
-    const std::optional<CellColor> c = CellColorOf(cell);
-    ASSERT_TRUE(c.has_value()) << "cell " << cell;
+    const CellColor* c = CellColorOf(cell);
+    ASSERT_NE(c, nullptr) << "cell " << cell;
     const color& bytes = kaptest::PALETTE[static_cast<std::size_t>(cell)];
     EXPECT_EQ(c->red * 255, bytes.ucRed) << "cell " << cell;
     EXPECT_EQ(c->green * 255, bytes.ucGreen) << "cell " << cell;
@@ -19,7 +19,7 @@ TEST(PaletteTest, EachCellsFractionsAreItsBytes) {
 }
 
 TEST(PaletteTest, ValuesOutsideItHaveNoColour) {
-  for (const int cell : {-1, 8, 1000}) EXPECT_FALSE(CellColorOf(cell).has_value()) << cell;
+  for (const int cell : {-1, 8, 1000}) EXPECT_EQ(CellColorOf(cell), nullptr) << cell;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// The checked vector: its constructors, copies that own their elements, length, and the index
-// check that writes its message on standard error and ends the process with status 1.
+// The checked vector: its constructors, copies that own their elements, length, spans over a
+// range, and the index check that writes its message on standard error and ends the process
+// with status 1.
 #include "checked_vector.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
 
 #include "headless_window.h"
 
@@ -61,6 +65,44 @@ TEST(CheckedVectorTest, SelfAssignmentChangesNothing) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i], 2 * i + 1);
 }
 
+// A span over a range: exactly the elements first to last, and writes through it reach the vector.
+struct SpanCase {
+  const char* name;
+  int length;
+  int first;
+  int last;
+};
+
+class CheckedVectorSpanTest : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(CheckedVectorSpanTest, HoldsTheElementsFirstToLast) {
+  const SpanCase& c = GetParam();
+  checkedvector<int> v(c.length);
+  for (int i = 0; i < c.length; ++i) v[i] = 100 + i;
+  const std::span<int> span = v.Span(c.first, c.last);
+  ASSERT_EQ(span.size(), static_cast<std::size_t>(std::max(0, c.last - c.first + 1)));
+  for (std::size_t i = 0; i < span.size(); ++i) {
+    EXPECT_EQ(span[i], 100 + c.first + static_cast<int>(i)) << "element " << i;
+    span[i] = -1;
+  }
+  for (int i = 0; i < c.length; ++i) {
+    EXPECT_EQ(v[i], i >= c.first && i <= c.last ? -1 : 100 + i) << "index " << i;
+  }
+  const checkedvector<int>& readOnly = v;
+  EXPECT_EQ(readOnly.Span(c.first, c.last).data(), span.data());
+  EXPECT_EQ(readOnly.Span(c.first, c.last).size(), span.size());
+}
+
+const SpanCase SPAN_CASES[] = {
+    {"Whole", 6, 0, 5},
+    {"Inside", 1003, 1, 1001},
+    {"OneElement", 4, 3, 3},
+    {"EmptyWhenLastIsBeforeFirst", 4, 2, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckedVectorSpanTest, ::testing::ValuesIn(SPAN_CASES),
+                         CaseName());
+
 struct BadIndexCase {
   const char* name;
   int length;
@@ -93,6 +135,36 @@ const BadIndexCase BAD_INDEX_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckedVectorDeathTest, ::testing::ValuesIn(BAD_INDEX_CASES),
+                         CaseName());
+
+// A span's ends are indexes: a bad one gives the index message before anything is read.
+struct BadSpanCase {
+  const char* name;
+  int length;
+  int first;
+  int last;
+  const char* message;  // written out by hand
+};
+
+class CheckedVectorSpanDeathTest : public ::testing::TestWithParam<BadSpanCase> {};
+
+TEST_P(CheckedVectorSpanDeathTest, BadEndWritesTheIndexMessage) {
+  const BadSpanCase& c = GetParam();
+  checkedvector<int> v(c.length, 0);
+  const checkedvector<int>& readOnly = v;
+  EXPECT_EXIT((void)v.Span(c.first, c.last), ::testing::ExitedWithCode(1),
+              ::testing::Eq(c.message));
+  EXPECT_EXIT((void)readOnly.Span(c.first, c.last), ::testing::ExitedWithCode(1),
+              ::testing::Eq(c.message));
+}
+
+const BadSpanCase BAD_SPAN_CASES[] = {
+    {"LastOnePastTheEnd", 1003, 1, 1003, "Illegal vector index: 1003 max index = 1002\n"},
+    {"FirstMinusOne", 1003, -1, 1001, "Illegal vector index: -1 max index = 1002\n"},
+    {"EmptyVector", 0, 0, 0, "Illegal vector index: 0 max index = -1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckedVectorSpanDeathTest, ::testing::ValuesIn(BAD_SPAN_CASES),
                          CaseName());
 #endif  // GTEST_HAS_DEATH_TEST
 

@@ -1,12 +1,16 @@
 // The window's behaviour on the headless display: the click queue (first in first out, -1, -1
 // when empty, flush), one message handled per call, messages taken now and then by long runs of
-// drawing calls, buffering (nothing shown before UpdateBuffer, a white start, only the changed
-// region shown, an expose repaints all, unbuffered drawing shown at once, never a change where the
+// drawing calls (buffered pixels at the same calls as pixels shown at once), buffering (nothing
+// shown before UpdateBuffer, a white start, only the changed region shown, single pixels in any
+// order, an expose repaints all, unbuffered drawing shown at once, never a change where the
 // display may still read), the previous settings returned by SetBuffering, SetPen and SetBrush,
 // and the close message ending the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "headless_window.h"
@@ -113,19 +117,51 @@ void PlotRow(window& w, int y) {
   }
 }
 
-// A long stretch of drawing calls still takes the pending messages, in order, but polls the
-// window system far less often than once a call.
+// A long stretch of drawing calls, shown at once or buffered, still takes the pending messages,
+// in order, and polls the window system all along, but far less often than once a call.
 TEST_F(WindowTest, DrawingCallsTakeMessagesNowAndThen) {
   constexpr int ROWS = 2000;  // 300,000 drawing calls
-  display().QueueRelease(LEFT_CLICK, 1, 1);
-  display().QueueRelease(RIGHT_CLICK, 2, 2);
-  const int pollsBefore = display().Polls();
-  for (int row = 0; row < ROWS; ++row) PlotRow(w(), row % HEIGHT);
-  const int calls = ROWS * WIDTH * 3;
-  EXPECT_EQ(display().PendingMessages(), 0);
-  EXPECT_LT(display().Polls() - pollsBefore, calls / 100);
-  EXPECT_EQ(Take(w()), (Click{LEFT_CLICK, 1, 1}));
-  EXPECT_EQ(Take(w()), (Click{RIGHT_CLICK, 2, 2}));
+  constexpr int MOST_PIXELS_WITHOUT_A_POLL = 2048;
+  for (const bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "shown at once");
+    w().SetBuffering(buffered);
+    display().QueueRelease(LEFT_CLICK, 1, 1);
+    display().QueueRelease(RIGHT_CLICK, 2, 2);
+    const int pollsBefore = display().Polls();
+    for (int row = 0; row < ROWS; ++row) PlotRow(w(), row % HEIGHT);
+    const int calls = ROWS * WIDTH * 3;
+    EXPECT_EQ(display().PendingMessages(), 0);
+    EXPECT_LT(display().Polls() - pollsBefore, calls / 100);
+    EXPECT_GE(display().Polls() - pollsBefore, ROWS * WIDTH / MOST_PIXELS_WITHOUT_A_POLL);
+    EXPECT_EQ(Take(w()), (Click{LEFT_CLICK, 1, 1}));
+    EXPECT_EQ(Take(w()), (Click{RIGHT_CLICK, 2, 2}));
+  }
+}
+
+// Pixels drawn buffered, most of them along a row, count towards the next message exactly as
+// pixels shown at once do: the same calls poll the window system, whatever else is drawn between.
+TEST(WindowMessagesTest, BufferedPixelsPollAtTheSameCallsAsPixelsShownAtOnce) {
+  constexpr int ROWS = 300;
+  constexpr int RECTANGLE_EVERY = 7;  // rows; another drawing call between runs of pixels
+  std::vector<int> pollsAfterEachCall[2];
+  for (const bool buffered : {false, true}) {
+    TestWindow shown(WIDTH, HEIGHT);
+    shown.w.SetBuffering(buffered);
+    std::vector<int>& polls = pollsAfterEachCall[buffered ? 1 : 0];
+    for (int row = 0; row < ROWS; ++row) {
+      const int y = row % HEIGHT;
+      for (int x = 0; x < WIDTH; ++x) {
+        shown.w.DrawPixel(row % 3 == 2 ? WIDTH - 1 - x : x, y);  // now and then right to left
+        polls.push_back(shown.display.Polls());
+      }
+      if (row % RECTANGLE_EVERY == 0) {
+        shown.w.DrawRectangle(1, 1, 4, 4, FILLED, 0, 0);
+        polls.push_back(shown.display.Polls());
+      }
+    }
+  }
+  EXPECT_EQ(pollsAfterEachCall[1], pollsAfterEachCall[0]);
+  EXPECT_GT(pollsAfterEachCall[0].back(), 1) << "a stretch this long polls more than once";
 }
 
 // The shape of a figure run: a row of pixel calls, UpdateBuffer, one poll for a click. Clicks
@@ -233,6 +269,85 @@ TEST_F(WindowTest, UpdateBufferShowsOnlyTheRowsThatDifferInBands) {
   w().UpdateBuffer();
   EXPECT_EQ(display().Shows(), shows + 2) << "drawing that changed nothing is still an update";
   EXPECT_TRUE(display().LastShownAreas().empty());
+}
+
+// Single pixels in any order, on the picture or off it: each in-picture one is drawn in the pen,
+// nothing else changes, and the update shows the box around them, computed here from the points
+// (and none is made when none was on the picture).
+struct PixelOrderCase {
+  const char* name;
+  std::vector<std::pair<int, int>> points;
+};
+
+class PixelOrderTest : public WindowTest, public ::testing::WithParamInterface<PixelOrderCase> {};
+
+TEST_P(PixelOrderTest, DrawsEachPointOnThePictureAndShowsTheBoxAroundThem) {
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  w().SetPen(BLUE, 1);
+  std::vector<bool> inked(static_cast<std::size_t>(WIDTH * HEIGHT), false);
+  int left = WIDTH, top = HEIGHT, right = 0, bottom = 0;
+  for (const auto& [x, y] : GetParam().points) {
+    w().DrawPixel(x, y);
+    if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT) continue;
+    inked[static_cast<std::size_t>(y * WIDTH + x)] = true;
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + 1);
+    bottom = std::max(bottom, y + 1);
+  }
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      const bool ink = inked[static_cast<std::size_t>(y * WIDTH + x)];
+      ASSERT_EQ(w().Canvas().Get(x, y), PixelOf(ink ? BLUE : WHITE)) << x << ", " << y;
+    }
+  }
+  const int shows = display().Shows();
+  w().UpdateBuffer();
+  const bool drawn = right > left;  // nothing off the picture makes an update
+  EXPECT_EQ(display().Shows(), shows + (drawn ? 1 : 0));
+  if (drawn) {
+    EXPECT_EQ(display().LastShownArea(), (Rect{left, top, right - left, bottom - top}));
+  }
+  EXPECT_EQ(FirstDifference(display().Shown(), w().Canvas()), "none");
+}
+
+const PixelOrderCase PIXEL_ORDER_CASES[] = {
+    {"LeftToRight", {{3, 4}, {4, 4}, {5, 4}, {6, 4}}},
+    {"RightToLeft", {{9, 3}, {8, 3}, {7, 3}, {3, 3}}},
+    {"RedrawnAndBeyondBothEnds", {{2, 5}, {3, 5}, {4, 5}, {3, 5}, {1, 5}, {5, 5}, {8, 5}}},
+    {"TwoRowsInTurn", {{4, 2}, {5, 2}, {4, 9}, {6, 2}, {5, 9}, {7, 2}}},
+    {"PastTheRightEdgeOfARow", {{WIDTH - 2, 6}, {WIDTH - 1, 6}, {WIDTH, 6}, {WIDTH + 1, 6}}},
+    {"FarLeftFirst", {{INT_MIN + 1, 0}, {INT_MIN, 0}, {-1, 0}, {0, 0}, {1, 0}}},
+    {"OffThePictureOnADrawnRow", {{10, 8}, {-1, 8}, {INT_MIN + 1, 8}, {INT_MAX, 8}, {11, 8}}},
+    {"AboveAndBelow", {{3, HEIGHT}, {3, -1}, {3, 0}, {4, HEIGHT - 1}, {5, INT_MIN}}},
+    {"NothingOnThePicture", {{-1, -1}, {WIDTH, 0}, {0, HEIGHT}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, PixelOrderTest, ::testing::ValuesIn(PIXEL_ORDER_CASES),
+                         CaseName());
+
+// Turning buffering on again keeps what was drawn for the next update; off and on starts a new
+// white picture that the next pixels go to.
+TEST_F(WindowTest, PixelsSurviveBufferingTurnedOnAgainAndGoToANewPicture) {
+  w().SetBuffering(true);
+  w().UpdateBuffer();
+  w().SetPen(RED, 1);
+  w().DrawPixel(3, 4);
+  w().DrawPixel(4, 4);
+  EXPECT_TRUE(w().SetBuffering(true));
+  w().UpdateBuffer();
+  EXPECT_EQ(display().LastShownArea(), (Rect{3, 4, 2, 1}));
+  EXPECT_EQ(display().Shown().Get(4, 4), PixelOf(RED));
+
+  w().DrawPixel(5, 4);
+  w().SetBuffering(false);
+  w().SetBuffering(true);
+  w().DrawPixel(6, 4);
+  EXPECT_EQ(w().Canvas().Get(5, 4), PixelOf(WHITE)) << "the old picture's pixel is gone";
+  EXPECT_EQ(w().Canvas().Get(6, 4), PixelOf(RED));
+  w().UpdateBuffer();
+  EXPECT_EQ(FirstDifference(display().Shown(), w().Canvas()), "none");
 }
 
 TEST_F(WindowTest, UpdateBufferWithNothingChangedShowsNothing) {

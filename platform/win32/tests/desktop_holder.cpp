@@ -6,23 +6,44 @@
 // desktop's end as well (a second a test), and a program starting while the desktop closes may
 // fail to make its window. A program that stays, as this one, keeps one desktop for every test;
 // asking for the desktop window starts its process here, whose output is this one's, not a test's.
+// Usage: desktop_holder.exe [PROGRAM.exe...]: each named program's windows are not managed (Wine
+// draws their frames, as Windows does): the tests' X server has no window manager, and Wine waits
+// up to two seconds for one at every managed window it hides or destroys.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <string>
 
 namespace {
 
 constexpr const char* READY = "desktop held";  // the line wine-run.sh waits for
 constexpr int NO_DESKTOP = 1;
+constexpr int NO_SETTING = 2;
+// Wine's settings for one program, and its X driver's switch for managed windows.
+constexpr const wchar_t* PROGRAM_SETTINGS = L"Software\\Wine\\AppDefaults\\";
+constexpr const wchar_t* X_DRIVER = L"\\X11 Driver";
+constexpr const wchar_t* MANAGED = L"Managed";
+constexpr const wchar_t* NO = L"N";
+
+bool Unmanaged(const wchar_t* program) {
+  const std::wstring key = PROGRAM_SETTINGS + std::wstring(program) + X_DRIVER;
+  const DWORD bytes = static_cast<DWORD>((std::wcslen(NO) + 1) * sizeof(wchar_t));
+  return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), MANAGED, REG_SZ, NO, bytes) ==
+         ERROR_SUCCESS;
+}
 
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!Unmanaged(argv[i])) return NO_SETTING;
+  }
   if (GetDesktopWindow() == nullptr) return NO_DESKTOP;
   std::puts(READY);
   std::fflush(stdout);
-  Sleep(INFINITE);
+  for (;;) Sleep(INFINITE);  // until --end-session ends the prefix
 }
