@@ -128,23 +128,19 @@ EM_JS(void, kaprenia_bind_key, (int code, int control), {
 
 EM_JS(void, kaprenia_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
-// Puts rows top .. top + rows - 1, columns left .. left + columns - 1, of the RGBA picture that
-// starts at `pixels` and is `width` pixels wide: a row at a time, through one ImageData kept for
-// each row width, so that a figure's 500 rows make no garbage for the browser to collect.
-EM_JS(void, kaprenia_put_rows, (const void* pixels, int width, int left, int top, int columns,
-                                int rows), {
+// Puts the row of `columns` RGBA pixels at `pixels` on the canvas at (left, top). The ImageData
+// is a view on the program's memory, kept for each row width until the memory grows (its old
+// buffer is then gone): a figure's 500 rows make no garbage for the browser to collect and no
+// copy.
+EM_JS(void, kaprenia_put_row, (const void* pixels, int columns, int left, int top), {
   const page = Module.kapreniaPage;
   page.rowImages = page.rowImages || new Map();
   let image = page.rowImages.get(columns);
-  if (!image) {
-    image = new ImageData(columns, 1);
+  if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels) {
+    image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 4 * columns), columns, 1);
     page.rowImages.set(columns, image);
   }
-  for (let y = 0; y < rows; ++y) {
-    const start = pixels + 4 * ((top + y) * width + left);
-    image.data.set(HEAPU8.subarray(start, start + 4 * columns));
-    page.context.putImageData(image, left, top + y);
-  }
+  page.context.putImageData(image, left, top);
 });
 
 // The oldest queued message into out[0..2]; returns its kind, 0 when none is queued. A lost
@@ -164,7 +160,7 @@ EM_JS(int, kaprenia_next_message, (int* out), {
 });
 
 WebDisplay::WebDisplay(int width, int height)
-    : width_(width), height_(height), rgba_(static_cast<std::size_t>(width) * height) {}
+    : width_(width), height_(height), row_(static_cast<std::size_t>(width)) {}
 
 void WebDisplay::SetTitle(const std::string& title) { kaprenia_set_title(title.c_str()); }
 
@@ -175,11 +171,9 @@ void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
     const Rect area = Intersect(asked, Rect{0, 0, width_, height_});
     if (area.Empty()) continue;
     for (int y = area.y; y < area.Bottom(); ++y) {
-      const Pixel* from = picture.Row(y) + area.x;
-      std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * width_ + area.x;
-      ToCanvasPixels(from, to, area.w);
+      ToCanvasPixels(picture.Row(y) + area.x, row_.data(), area.w);
+      kaprenia_put_row(row_.data(), area.w, area.x, y);
     }
-    kaprenia_put_rows(rgba_.data(), width_, area.x, area.y, area.w, area.h);
   }
 }
 

@@ -18,7 +18,7 @@ class WebDisplay : public Display {
  private:
   int width_;
   int height_;
-  // The shown rows as the canvas takes them (RGBA bytes, one 32-bit word a pixel), converted
-  // only where Show is asked to.
-  std::vector<std::uint32_t> rgba_;
+  // The row being shown as the canvas takes it (RGBA bytes, one 32-bit word a pixel): the page
+  // puts it from here, through an ImageData that is a view on it.
+  std::vector<std::uint32_t> row_;
 };
