@@ -133,8 +133,10 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   # browser and Node.js run, where the code asks for them: loops vectorised by the compiler made
   # the page 4 KB larger and its first figure, before the browser's optimising compiler takes
   # over, slower.
-  set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS -msimd128 -flto -fno-vectorize -fno-slp-vectorize)
-  set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS -msimd128 -flto)
+  # Bulk memory (as widely run) copies a picture's row in one instruction, not through a call out
+  # to the page's script.
+  set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS -msimd128 -mbulk-memory -flto -fno-vectorize -fno-slp-vectorize)
+  set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS -msimd128 -mbulk-memory -flto)
   # Node reads the host's files directly, the WebAssembly is inside the script (node cannot
   # fetch it from a path), and a test that ends the process gives its status.
   set(KAPRENIA_TEST_LINK_OPTIONS
