@@ -156,8 +156,9 @@ async function measure(name, prefix, scratch) {
       }
       heap = await engine.evaluate(() => Module.HEAPU8.buffer.byteLength);
       // As many floors as figures in a load, the first kept apart: it runs before the engine
-      // has compiled the floor fully, as a load's first figure does.
-      await engine.open(floorFile);
+      // has compiled the floor fully, as a load's first figure does. Its puts go through the
+      // same recorder as the page's, whose cost is then in both.
+      await engine.open(floorFile, [RECORD_PUTS]);
       for (let floor = 0; floor < FIGURES_PER_LOAD; ++floor) {
         (floor === 0 ? firstFloors : floors).push(await engine.evaluate(() => window.floor()));
       }
