@@ -211,6 +211,7 @@ bool CanvasText::Render(const std::string& text, TextMask& mask, std::string& er
   if (const auto known = rendered_.find(key); known != rendered_.end()) {
     mask = known->second;
   } else {
+    mask = TextMask{};  // a text that draws nothing is kept as nothing, whatever mask came in
     const int height = metrics_.ascent + metrics_.descent;
     const int width = kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
                                            nullptr);
