@@ -111,6 +111,27 @@ TEST_F(GdiTextTest, BoldIsHeavierAndWiderThanRegular) {
   EXPECT_GT(bold.width, regular.width);
 }
 
+// Renders are kept by font and text: asked again after another font drew the same text, a text
+// comes back as an engine of its own renders it, not in the other font.
+TEST_F(GdiTextTest, TextAskedAgainIsTheFontsOwnRender) {
+  constexpr const char* TEXT = "Kaprenia 8";
+  Select(24, REGULAR);
+  const TextMask regular = Render(TEXT);
+  Select(24, FONT_BOLD);
+  const TextMask bold = Render(TEXT);
+  Select(24, REGULAR);
+  const TextMask again = Render(TEXT);
+
+  engine_ = OpenTextEngine();
+  Select(24, REGULAR);
+  const TextMask expected = Render(TEXT);
+  EXPECT_EQ(again.width, expected.width);
+  EXPECT_EQ(again.height, expected.height);
+  EXPECT_EQ(again.coverage, expected.coverage);
+  EXPECT_EQ(regular.coverage, expected.coverage);
+  EXPECT_NE(bold.coverage, expected.coverage);
+}
+
 TEST_F(GdiTextTest, ItalicLeansRight) {
   Select(40, FONT_ITALIC);
   const FontMetrics metrics = engine_->SelectedMetrics();

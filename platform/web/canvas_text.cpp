@@ -25,10 +25,6 @@ constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14
 // Results of kaprenia_text_fit besides the em size: the rounded ascent and descent.
 constexpr int FIT_RESULTS = 2;
 
-// The most renders kept: the panels' labels and digits are a few dozen; text that keeps changing
-// starts the store afresh rather than growing it.
-constexpr std::size_t MOST_RENDERS_KEPT = 256;
-
 }  // namespace
 
 // The engine's canvas, made once: an OffscreenCanvas where there is one, else a page's canvas;
@@ -207,9 +203,8 @@ bool CanvasText::Render(const std::string& text, TextMask& mask, std::string& er
     return false;
   }
   if (text.empty()) return true;
-  TextKey key{face_, text};
-  if (const auto known = rendered_.find(key); known != rendered_.end()) {
-    mask = known->second;
+  if (const TextMask* known = rendered_.Find(face_, text)) {
+    mask = *known;
   } else {
     mask = TextMask{};  // a text that draws nothing is kept as nothing, whatever mask came in
     const int height = metrics_.ascent + metrics_.descent;
@@ -222,8 +217,7 @@ bool CanvasText::Render(const std::string& text, TextMask& mask, std::string& er
       kaprenia_text_render(face_.c_str(), text.c_str(), metrics_.ascent, height,
                            mask.coverage.data());
     }
-    if (rendered_.size() >= MOST_RENDERS_KEPT) rendered_.clear();
-    rendered_.emplace(std::move(key), mask);
+    rendered_.Keep(face_, text, mask);
   }
   if (mask.width <= 0) return true;
   const int width = mask.width;

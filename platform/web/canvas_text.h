@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "font.h"
+#include "text_store.h"
 
 class CanvasText : public TextEngine {
  public:
@@ -24,7 +25,6 @@ class CanvasText : public TextEngine {
     FontMetrics metrics;
   };
   using FontKey = std::tuple<int, int, fontfamily, std::string>;  // Select's arguments
-  using TextKey = std::pair<std::string, std::string>;            // CSS font, text
 
   std::string face_;  // the CSS font of the selection, empty when none
   FontMetrics metrics_;
@@ -33,5 +33,5 @@ class CanvasText : public TextEngine {
   // What the browser gave before: a page's fonts do not change while it runs, and reading the
   // canvas back (each Render) costs more than a dozen of a figure's rows.
   std::map<FontKey, Fitted> fitted_;
-  std::map<TextKey, TextMask> rendered_;  // without the underline
+  TextStore<std::string> rendered_;  // by CSS font, without the underline
 };

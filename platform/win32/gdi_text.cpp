@@ -164,6 +164,10 @@ bool GdiText::Render(const std::string& text, TextMask& mask, std::string& error
     return false;
   }
   if (text.empty()) return true;
+  if (const TextMask* known = rendered_.Find(selected_, text)) {
+    mask = *known;
+    return true;
+  }
   HDC dc = static_cast<HDC>(dc_);
   const std::wstring wide = WideFromUtf8(text);
   const int length = static_cast<int>(wide.size());
@@ -239,6 +243,7 @@ bool GdiText::Render(const std::string& text, TextMask& mask, std::string& error
     }
   }
   release();
+  rendered_.Keep(selected_, text, mask);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "font.h"
+#include "text_store.h"
 
 class GdiText : public TextEngine {
  public:
@@ -28,5 +29,6 @@ class GdiText : public TextEngine {
   void* dc_;  // a memory device context (HDC) that every measurement and rendering uses
   std::map<Request, std::unique_ptr<Font>> fonts_;  // each found once
   const Font* selected_ = nullptr;
-  std::string lastError_;  // why the last Select failed
+  TextStore<const Font*> rendered_;  // a font lives as long as the engine: its address is its key
+  std::string lastError_;            // why the last Select failed
 };
