@@ -14,6 +14,14 @@ namespace {
 
 constexpr int PEN_WIDTH = 1;  // one-pixel cells
 
+// One generation's live cells as row y. A function of its own, so that the column stays in a
+// register (inside MakeFigure, the generation's own values leave it none across the kit's
+// calls), and so that a browser, which optimises a WebAssembly function only between two of its
+// calls, draws from the second row of the first figure on with optimised code.
+[[gnu::noinline]] void DrawGeneration(window& w, std::span<const int> live, int y) {
+  for (std::size_t x = 0; x < live.size(); ++x) DrawAPixel(w, live[x], static_cast<int>(x), y);
+}
+
 }  // namespace
 
 checkedvector<int> MakeFigure(window& w, int colorCount, bool newFormula,
@@ -31,10 +39,7 @@ checkedvector<int> MakeFigure(window& w, int colorCount, bool newFormula,
     const checkedvector<int>& current = readFromA ? rowA : rowB;
     checkedvector<int>& next = readFromA ? rowB : rowA;
     NextGeneration(current, runFormula, next);
-    const std::span<const int> live = current.Span(FIRST_LIVE, LAST_LIVE);
-    for (std::size_t x = 0; x < live.size(); ++x) {
-      DrawAPixel(w, live[x], static_cast<int>(x), g);
-    }
+    DrawGeneration(w, current.Span(FIRST_LIVE, LAST_LIVE), g);
     readFromA = !readFromA;
     w.UpdateBuffer();
     if (ButtonClicked(w) == BTN_BACK) break;  // any other click is dropped

@@ -3,8 +3,10 @@
 // pixels written into the memory of a DIB and shown one by one, each followed by one look at the
 // message queue (the display's Show: SetDIBitsToDevice, then PeekMessage). The run: MakeFigure
 // as a GO makes it, on a buffered window. Google Benchmark is not built for Windows here, so the
-// rounds are timed by hand: each round a floor, then a run, each in a window of its own that is
-// made before and destroyed after the timing; the medians are printed, one "name value" a line.
+// rounds are timed by hand: each round a floor, then two runs, the second timed as the run (the
+// first fits the window's fonts, once in a window's life, and is printed apart), each round in a
+// window of its own that is made before and destroyed after the timing; the medians are printed,
+// one "name value" a line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,34 +70,49 @@ double TimeFloor(std::size_t which) {
   return Milliseconds(Clock::now() - start);
 }
 
-double TimeRun(std::size_t which) {
+struct RunTimes {
+  double first = 0.0;  // the window's first figure, which fits its fonts
+  double later = 0.0;  // the next one, as every later figure of the program
+};
+
+// Two figures in one window, the second of the seed's rows: the Linux bench times figures after
+// a first one in its window too, so a font fitted once in a window's life is not counted there.
+RunTimes TimeRun(std::size_t which) {
   window w(Open(), WIDTH, HEIGHT);
   w.ChangeTitle(RUN_TITLE);
   w.SetBuffering(true);
   w.UpdateBuffer();
   const checkedvector<int> noFormula;
-  SeedRandom(SEEDS[which]);
-  const Clock::time_point start = Clock::now();
-  MakeFigure(w, COLORS, true, noFormula);
-  const double took = Milliseconds(Clock::now() - start);
+  RunTimes times;
+  for (double* took : {&times.first, &times.later}) {
+    SeedRandom(SEEDS[took == &times.first ? 1 - which : which]);
+    const Clock::time_point start = Clock::now();
+    MakeFigure(w, COLORS, true, noFormula);
+    *took = Milliseconds(Clock::now() - start);
+  }
   if (!SameRowsAsFloor(w.Canvas(), which)) {
     std::fprintf(stderr, "windows_figure_timing: the run drew other rows than the floor\n");
     std::exit(FAILED_STATUS);
   }
-  return took;
+  return times;
 }
 
 }  // namespace
 
 int main() {
+  static_assert(SEEDS.size() == 2, "a round's two figures take one seed each");
   std::vector<double> floors;
+  std::vector<double> firstRuns;
   std::vector<double> runs;
   for (int round = 0; round < ROUNDS; ++round) {
     const std::size_t which = static_cast<std::size_t>(round) % SEEDS.size();
     floors.push_back(TimeFloor(which));
-    runs.push_back(TimeRun(which));
+    const RunTimes times = TimeRun(which);
+    firstRuns.push_back(times.first);
+    runs.push_back(times.later);
   }
   std::printf("floor_shown_rows_ms %.3f\n", Median(floors));
   std::printf("whole_run_k8_ms %.3f\n", Median(runs));
+  std::printf("first_run_k8_ms %.3f\n", Median(firstRuns));
   return 0;
 }

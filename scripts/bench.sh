@@ -171,6 +171,7 @@ scripts/wine-run.sh "$prefix" --end-session
 
 win_floor=$(measured floor_shown_rows_ms "$out/win_timing.txt")
 win_run=$(measured whole_run_k8_ms "$out/win_timing.txt")
+win_first_run=$(measured first_run_k8_ms "$out/win_timing.txt")
 win_start=$(measured startup_ms "$out/win_program.txt")
 win_k8=$(measured program_figure_k8_ms "$out/win_program.txt")
 win_idle=$(measured idle_cpu_percent "$out/win_program.txt")
@@ -179,7 +180,8 @@ win_idle_server=$(measured idle_cpu_xserver_percent "$out/win_program.txt")
 win_idle_wineserver=$(measured idle_cpu_wineserver_percent "$out/win_program.txt")
 win_rss=$(measured peak_rss_kb "$out/win_program.txt")
 win_passes=$(measured idle_pass_interval_ms "$out/win_program.txt")
-awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v idle="$win_idle" \
+awk -v ff="$win_floor" -v fr="$win_run" -v first="$win_first_run" -v start="$win_start" \
+    -v p8="$win_k8" -v idle="$win_idle" \
     -v idlep="$win_idle_program" -v idlex="$win_idle_server" -v idlew="$win_idle_wineserver" \
     -v rss="$win_rss" -v passes="$win_passes" "$table_rows"'
   BEGIN {
@@ -188,6 +190,8 @@ awk -v ff="$win_floor" -v fr="$win_run" -v start="$win_start" -v p8="$win_k8" -v
         "(the floor)", "1.00", "")
     row("whole k=8 run in-process, Win32 window under Wine", sprintf("%.2f", fr), "ms",
         "<= 1.2 x floor", sprintf("%.2f", fr / ff), verdict(fr / ff <= 1.2))
+    row("  a window'"'"'s first run, its fonts fitted", sprintf("%.2f", first), "ms",
+        "(reported)", sprintf("%.2f", first / ff), "")
     row("real .exe, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
         "(reported)", sprintf("%.2f", p8 / ff), "")
     row("start-up: process start to control panel (wineserver up)", sprintf("%.0f", start), "ms",
