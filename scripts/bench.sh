@@ -242,8 +242,8 @@ awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web
     row("page load to the first control panel", sprintf("%.1f", load), "ms", "< 300 ms", "",
         verdict(load < 300))
     pass_row(passes)
-    row("page size (one file)", sprintf("%d", bytes), "B", "< 150 KB (153600 B)", "",
-        verdict(bytes < 153600))
+    row("page size (one file)", sprintf("%d", bytes), "B", "<= 83 KB (84992 B)", "",
+        verdict(bytes <= 84992))
     row("page size gzipped", sprintf("%d", gz), "B", "< 60 KB (61440 B)", "", verdict(gz < 61440))
     row("wasm memory at its peak: start-up and three figures", sprintf("%d", heap), "B", "(reported)",
         "", "")

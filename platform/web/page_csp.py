@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
-"""Fills the page's Content-Security-Policy with the hashes of its own inline scripts and styles.
+"""The page's Content-Security-Policy, filled with the hashes of its own inline scripts and styles.
 
 The shell carries the policy with two placeholders; emscripten puts the program's script in
-after the shell is written, so the hashes can only be taken from the linked page.
-Usage: page_csp.py PAGE.html (rewritten in place)
+after the shell is written, so the hashes can only be taken from the linked page, and only once
+its scripts are final (page_finish.py).
 """
 import base64
 import hashlib
@@ -19,9 +18,7 @@ def source_hashes(page, tag):
     return " ".join(f"'sha256-{base64.b64encode(d).decode('ascii')}'" for d in digests)
 
 
-def main(path):
-    with open(path, encoding="utf-8") as f:
-        page = f.read()
+def fill_policy(page, path):
     for placeholder, tag in PLACEHOLDERS.items():
         if page.count(placeholder) != 1:
             sys.exit(f"page_csp: {path} has not exactly one {placeholder}")
@@ -29,11 +26,4 @@ def main(path):
         if not hashes:
             sys.exit(f"page_csp: {path} has no <{tag}> to allow")
         page = page.replace(placeholder, hashes)
-    with open(path, "w", encoding="utf-8", newline="") as f:
-        f.write(page)
-
-
-if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: page_csp.py PAGE.html")
-    main(sys.argv[1])
+    return page
