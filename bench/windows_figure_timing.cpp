@@ -6,7 +6,8 @@
 // rounds are timed by hand: each round a floor, then two runs, the second timed as the run (the
 // first fits the window's fonts, once in a window's life, and is printed apart), each round in a
 // window of its own that is made before and destroyed after the timing; the medians are printed,
-// one "name value" a line.
+// one "name value" a line. The same runs on the tests' headless window, which shows nothing
+// (it keeps a copy of what it is asked to show), tell the program's own share of a run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "display.h"
 #include "figure.h"
 #include "figure_floor.h"
+#include "headless_display.h"
 #include "window.h"
 
 namespace {
@@ -77,9 +79,7 @@ struct RunTimes {
 
 // Two figures in one window, the second of the seed's rows: the Linux bench times figures after
 // a first one in its window too, so a font fitted once in a window's life is not counted there.
-RunTimes TimeRun(std::size_t which) {
-  window w(Open(), WIDTH, HEIGHT);
-  w.ChangeTitle(RUN_TITLE);
+RunTimes TimeRun(window& w, std::size_t which) {
   w.SetBuffering(true);
   w.UpdateBuffer();
   const checkedvector<int> noFormula;
@@ -104,15 +104,23 @@ int main() {
   std::vector<double> floors;
   std::vector<double> firstRuns;
   std::vector<double> runs;
+  std::vector<double> headlessRuns;
   for (int round = 0; round < ROUNDS; ++round) {
     const std::size_t which = static_cast<std::size_t>(round) % SEEDS.size();
     floors.push_back(TimeFloor(which));
-    const RunTimes times = TimeRun(which);
-    firstRuns.push_back(times.first);
-    runs.push_back(times.later);
+    {
+      window w(Open(), WIDTH, HEIGHT);
+      w.ChangeTitle(RUN_TITLE);
+      const RunTimes times = TimeRun(w, which);
+      firstRuns.push_back(times.first);
+      runs.push_back(times.later);
+    }
+    window headless(std::make_unique<HeadlessDisplay>(WIDTH, HEIGHT), WIDTH, HEIGHT);
+    headlessRuns.push_back(TimeRun(headless, which).later);
   }
   std::printf("floor_shown_rows_ms %.3f\n", Median(floors));
   std::printf("whole_run_k8_ms %.3f\n", Median(runs));
   std::printf("first_run_k8_ms %.3f\n", Median(firstRuns));
+  std::printf("headless_run_k8_ms %.3f\n", Median(headlessRuns));
   return 0;
 }

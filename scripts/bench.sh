@@ -172,6 +172,7 @@ scripts/wine-run.sh "$prefix" --end-session
 win_floor=$(measured floor_shown_rows_ms "$out/win_timing.txt")
 win_run=$(measured whole_run_k8_ms "$out/win_timing.txt")
 win_first_run=$(measured first_run_k8_ms "$out/win_timing.txt")
+win_headless_run=$(measured headless_run_k8_ms "$out/win_timing.txt")
 win_start=$(measured startup_ms "$out/win_program.txt")
 win_k8=$(measured program_figure_k8_ms "$out/win_program.txt")
 win_idle=$(measured idle_cpu_percent "$out/win_program.txt")
@@ -181,7 +182,7 @@ win_idle_wineserver=$(measured idle_cpu_wineserver_percent "$out/win_program.txt
 win_rss=$(measured peak_rss_kb "$out/win_program.txt")
 win_passes=$(measured idle_pass_interval_ms "$out/win_program.txt")
 awk -v ff="$win_floor" -v fr="$win_run" -v first="$win_first_run" -v start="$win_start" \
-    -v p8="$win_k8" -v idle="$win_idle" \
+    -v headless="$win_headless_run" -v p8="$win_k8" -v idle="$win_idle" \
     -v idlep="$win_idle_program" -v idlex="$win_idle_server" -v idlew="$win_idle_wineserver" \
     -v rss="$win_rss" -v passes="$win_passes" "$table_rows"'
   BEGIN {
@@ -192,6 +193,8 @@ awk -v ff="$win_floor" -v fr="$win_run" -v first="$win_first_run" -v start="$win
         "<= 1.2 x floor", sprintf("%.2f", fr / ff), verdict(fr / ff <= 1.2))
     row("  a window'"'"'s first run, its fonts fitted", sprintf("%.2f", first), "ms",
         "(reported)", sprintf("%.2f", first / ff), "")
+    row("  the same run on the headless window: no display", sprintf("%.2f", headless), "ms",
+        "(reference)", sprintf("%.2f", headless / ff), "")
     row("real .exe, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
         "(reported)", sprintf("%.2f", p8 / ff), "")
     row("start-up: process start to control panel (wineserver up)", sprintf("%.0f", start), "ms",
