@@ -15,9 +15,7 @@ namespace {
 constexpr int PEN_WIDTH = 1;  // one-pixel cells
 
 // One generation's live cells as row y. A function of its own, so that the column stays in a
-// register (inside MakeFigure, the generation's own values leave it none across the kit's
-// calls), and so that a browser, which optimises a WebAssembly function only between two of its
-// calls, draws from the second row of the first figure on with optimised code.
+// register: inside MakeFigure, the generation's own values leave it none across the kit's calls.
 [[gnu::noinline]] void DrawGeneration(window& w, std::span<const int> live, int y) {
   for (std::size_t x = 0; x < live.size(); ++x) DrawAPixel(w, live[x], static_cast<int>(x), y);
 }

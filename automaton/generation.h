@@ -20,8 +20,6 @@ checkedvector<int> FirstRow(int colorCount);
 // A formula of random entries 0 .. colorCount - 1, drawn in order: 3k - 2 draws.
 checkedvector<int> NewFormula(int colorCount);
 // Writes next's live cells from current: cell x becomes formula[current[x-1] + current[x] +
-// current[x+1]]. next's edges and every cell of current are left as they are. Never inlined:
-// a browser optimises a WebAssembly function only between two of its calls, so its loop gets the
-// optimised code from the second generation of the first figure on.
-[[gnu::noinline]] void NextGeneration(const checkedvector<int>& current,
-                                      const checkedvector<int>& formula, checkedvector<int>& next);
+// current[x+1]]. next's edges and every cell of current are left as they are.
+void NextGeneration(const checkedvector<int>& current, const checkedvector<int>& formula,
+                    checkedvector<int>& next);
