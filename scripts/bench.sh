@@ -223,6 +223,8 @@ cmake --build --preset web --target kaprenia >/dev/null
 web_floor=$(measured web_floor_ms "$out/web.txt")
 web_run=$(measured web_figure_k8_ms "$out/web.txt")
 web_first=$(measured web_first_figure_k8_ms "$out/web.txt")
+web_run_puts=$(measured web_figure_row_puts_ms "$out/web.txt")
+web_floor_puts=$(measured web_floor_row_puts_ms "$out/web.txt")
 web_click=$(measured web_click_to_panel_k8_ms "$out/web.txt")
 web_load=$(measured web_load_to_panel_ms "$out/web.txt")
 web_passes=$(measured web_pass_interval_ms "$out/web.txt")
@@ -230,6 +232,7 @@ web_bytes=$(measured web_page_bytes "$out/web.txt")
 web_gz=$(measured web_page_gzip_bytes "$out/web.txt")
 web_heap=$(measured web_wasm_heap_bytes "$out/web.txt")
 awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web_click" \
+    -v runputs="$web_run_puts" -v floorputs="$web_floor_puts" \
     -v load="$web_load" -v passes="$web_passes" -v bytes="$web_bytes" -v gz="$web_gz" -v heap="$web_heap" "$table_rows"'
   BEGIN {
     printf "\nThe browser page, one headless Chromium (medians; 9 page loads of 3 figures and 3 floors)\n\n"
@@ -238,6 +241,8 @@ awk -v floor="$web_floor" -v run="$web_run" -v first="$web_first" -v click="$web
         "(the floor)", "1.00", "")
     row("page, k=8: run panel shown to control panel back", sprintf("%.2f", run), "ms",
         "<= 1.5 x floor", sprintf("%.2f", run / floor), verdict(run / floor <= 1.5))
+    row("  inside the putImageData of rows 2-500: floor / page",
+        sprintf("%.2f/%.2f", floorputs, runputs), "ms", "(reference)", "", "")
     row("page, k=8, a load'"'"'s first figure (not yet optimised by V8)", sprintf("%.2f", first), "ms",
         "<= 2 x floor", sprintf("%.2f", first / floor), verdict(first / floor <= 2))
     row("page, k=8: GO click to control panel back *", sprintf("%.2f", click), "ms",

@@ -2,7 +2,8 @@
 // "name value" lines. A whole k=8 figure (the run panel shown to the control panel back, and
 // the GO click to the control panel back) against a floor page in the same engine: the bare
 // computation writing 500 rows into an ImageData and putting each row on a canvas, no yields.
-// Also the page's load to its first control panel, the idle loop's pass interval (the median gap
+// Of each, the time inside the putImageData of its rows after the first (the page's own share is
+// the rest). Also the page's load to its first control panel, the idle loop's pass interval (the median gap
 // between its wake-ups), and once, its size and the wasm heap at its
 // peak. Times come from the page's own clock (performance.now) around the canvas's putImageData
 // calls. Usage: node bench.js PAGE [RUNS] [ENGINE...]; engines: chromium (its lines start
@@ -80,6 +81,8 @@ const RECORD_WAKES = `(() => {
   };
 })();`;
 
+// The time spent inside putImageData by the recorded puts given.
+const putTime = (puts) => puts.reduce((sum, p) => sum + (p.ended - p.begun), 0);
 const median = (values) => [...values].sort((p, q) => p - q)[Math.floor(values.length / 2)];
 const onPanel = (p) => p.top <= PANEL_ROW && PANEL_ROW < p.bottom;
 
@@ -105,6 +108,8 @@ async function measure(name, prefix, scratch) {
   const fromClick = [];
   const floors = [];      // the floors after the first of a load
   const firstFloors = [];
+  const runPuts = [];     // the time in the row puts of the figures after the first of a load
+  const floorPuts = [];   // and of the floors after the first
   let passGaps = [];
   let heap = 0;
   try {
@@ -144,6 +149,7 @@ async function measure(name, prefix, scratch) {
                           `figure's ${FIGURE_ROWS - 1} rows after its first once`);
         }
         (figure === 0 ? firstRuns : runs).push(panels[1].ended - panels[0].begun);
+        if (figure > 0) runPuts.push(putTime(rows));
         fromClick.push(panels[1].ended - released);
         await sleep(SETTLE_MS);
       }
@@ -160,7 +166,12 @@ async function measure(name, prefix, scratch) {
       // same recorder as the page's, whose cost is then in both.
       await engine.open(floorFile, [RECORD_PUTS]);
       for (let floor = 0; floor < FIGURES_PER_LOAD; ++floor) {
-        (floor === 0 ? firstFloors : floors).push(await engine.evaluate(() => window.floor()));
+        const [took, puts] = await engine.evaluate(() => {
+          window.puts = [];
+          return [window.floor(), window.puts];
+        });
+        (floor === 0 ? firstFloors : floors).push(took);
+        if (floor > 0) floorPuts.push(putTime(puts.filter((p) => p.top > 0)));
       }
     }
   } finally {
@@ -171,6 +182,8 @@ async function measure(name, prefix, scratch) {
     [`${prefix}_first_floor_ms`]: median(firstFloors),
     [`${prefix}_figure_k8_ms`]: median(runs),
     [`${prefix}_first_figure_k8_ms`]: median(firstRuns),
+    [`${prefix}_figure_row_puts_ms`]: median(runPuts),
+    [`${prefix}_floor_row_puts_ms`]: median(floorPuts),
     [`${prefix}_click_to_panel_k8_ms`]: median(fromClick),
     [`${prefix}_load_to_panel_ms`]: median(loads),
     [`${prefix}_pass_interval_ms`]: median(passGaps),
