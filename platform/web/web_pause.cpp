@@ -20,7 +20,16 @@ void Pause(unsigned long milliseconds) {
   lastYield = emscripten_get_now();
 }
 
+EM_ASYNC_JS(void, kaprenia_yield_to_page, (), {
+  await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
+});
+
 void YieldEachFrame() {
   if (emscripten_get_now() - lastYield < FRAME_MS) return;
-  Pause(0);
+  kaprenia_yield_to_page();
+  lastYield = emscripten_get_now();
 }
