@@ -83,13 +83,15 @@ RunTimes TimeRun(window& w, std::size_t which) {
   w.SetBuffering(true);
   w.UpdateBuffer();
   const checkedvector<int> noFormula;
-  RunTimes times;
-  for (double* took : {&times.first, &times.later}) {
-    SeedRandom(SEEDS[took == &times.first ? 1 - which : which]);
+  const auto timed = [&](unsigned seed) {
+    SeedRandom(seed);
     const Clock::time_point start = Clock::now();
     MakeFigure(w, COLORS, true, noFormula);
-    *took = Milliseconds(Clock::now() - start);
-  }
+    return Milliseconds(Clock::now() - start);
+  };
+  RunTimes times;
+  times.first = timed(SEEDS[1 - which]);
+  times.later = timed(SEEDS[which]);
   if (!SameRowsAsFloor(w.Canvas(), which)) {
     std::fprintf(stderr, "windows_figure_timing: the run drew other rows than the floor\n");
     std::exit(FAILED_STATUS);
