@@ -109,6 +109,57 @@ Point FloodPoint(std::mt19937& random, double kind, const Region& anywhere) {
   }
 }
 
+// The figure area's top row: every figure starts from a random one, so a new one tells that a
+// figure was drawn.
+constexpr Rect TOP_ROW{0, 0, PLOTTED_WIDTH, 1};
+
+bool SameTopRow(const Picture& row, const Picture& image) {
+  if (row.Width() < PLOTTED_WIDTH || image.Width() < PLOTTED_WIDTH) return false;
+  for (int x = 0; x < PLOTTED_WIDTH; ++x) {
+    if (row.Get(x, 0) != image.Get(x, 0)) return false;
+  }
+  return true;
+}
+
+// Clicks EXIT with the control panel showing `shown`, and expects the program to end with its
+// status. Clicks may still be queued behind that picture (the flood's, or our own DOWNs and GO
+// when a figure of the flood showed first), and no picture tells when all are taken: the flood
+// clicks every control but EXIT. A GO among them starts a figure, which drops every click it
+// takes, EXIT too, as it should. So EXIT is clicked again only after a figure was drawn since the
+// last EXIT (a figure's random top row shows it), once that figure is done; an EXIT not acted on
+// with no figure drawn since is lost: a failure.
+::testing::AssertionResult EndsOnExit(Program& program, Picture shown) {
+  const auto deadline = std::chrono::steady_clock::now() + DRAIN_TIMEOUT;
+  program.Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
+  auto exitLost = std::chrono::steady_clock::now() + END_TIMEOUT;
+  bool figureSince = false;
+  for (;;) {
+    const int status = program.WaitForExit(LOOK_AGAIN_SLOWLY);
+    if (status != TIMED_OUT) {
+      if (status == EXIT_STATUS) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "ended with status " << status;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!figureSince) {
+      if (now >= exitLost) {
+        return ::testing::AssertionFailure() << "EXIT not taken, and no figure drawn since";
+      }
+      const Picture top = program.Capture(TOP_ROW);
+      figureSince = top.Width() == PLOTTED_WIDTH && !SameTopRow(top, shown);
+      continue;
+    }
+    if (now >= deadline) {
+      return ::testing::AssertionFailure() << "figures still drawn after EXIT at the deadline";
+    }
+    Picture image = program.Capture();
+    if (!FigureDone(image)) continue;
+    shown = std::move(image);
+    program.Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
+    exitLost = std::chrono::steady_clock::now() + END_TIMEOUT;
+    figureSince = false;
+  }
+}
+
 TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
   // Ten thousand clicks take minutes in a browser: the page is flooded in Chromium only.
   const std::string engine = BrowserEngine(TargetUnderTest());
@@ -169,8 +220,7 @@ TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
     }
   }
   ASSERT_TRUE(done) << "no whole two-colour figure after the flood; " << Printed(*program);
-  program->Click(Button::LEFT, EXIT_CLICK.x, EXIT_CLICK.y);
-  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+  EXPECT_TRUE(EndsOnExit(*program, *done)) << Printed(*program);
   EXPECT_EQ(program->Stdout(), "");
   EXPECT_EQ(program->Stderr(), "");
 }
