@@ -100,7 +100,6 @@ async function waitFor(engine, timeoutMs, fn, ...args) {
 async function measure(name, prefix, scratch) {
   const floorFile = path.join(scratch, 'floor.html');
   fs.writeFileSync(floorFile, FLOOR_PAGE);
-  const engine = await launchEngine(name);
   const loads = [];
   const runs = [];       // the figures after the first of a load
   const firstRuns = [];  // the first of each load, the WebAssembly not yet fully compiled
@@ -111,9 +110,13 @@ async function measure(name, prefix, scratch) {
   const floorPuts = [];   // and of the floors after the first
   let passGaps = [];
   let heap = 0;
-  try {
-    for (let i = 0; i < RUNS; ++i) {
-      // A fresh load each time: the load time, then the figures from GO.
+  for (let i = 0; i < RUNS; ++i) {
+    // Each load in a browser of its own: a browser that ran the page before keeps its
+    // WebAssembly compiled, optimised code included, while any page still holds it, and a
+    // later load's first figure then runs on that code or not, as the collector happened to go.
+    const engine = await launchEngine(name);
+    try {
+      // The load time, then the figures from GO.
       await engine.open(PAGE, [RECORD_PUTS, RECORD_WAKES]);
       const panelShown = (row) => window.puts.some((p) => p.top <= row && row < p.bottom);
       await waitFor(engine, FIGURE_TIMEOUT_MS, panelShown, PANEL_ROW);
@@ -172,9 +175,9 @@ async function measure(name, prefix, scratch) {
         (floor === 0 ? firstFloors : floors).push(took);
         if (floor > 0) floorPuts.push(putTime(puts.filter((p) => p.top > 0)));
       }
+    } finally {
+      await engine.quit();
     }
-  } finally {
-    await engine.quit();
   }
   return {
     [`${prefix}_floor_ms`]: median(floors),
