@@ -20,6 +20,8 @@ void Pause(unsigned long milliseconds) {
   lastYield = emscripten_get_now();
 }
 
+// Gives the thread back for one turn of the page's loop. A message the page posts to itself, not
+// a zero-delay timer: a timer asked for under the idle loop's nested pauses waits at least 4 ms.
 EM_ASYNC_JS(void, kaprenia_yield_to_page, (), {
   await new Promise((resolve) => {
     const channel = new MessageChannel();
