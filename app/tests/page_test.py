@@ -12,10 +12,14 @@ Usage: page_test.py CHECK PAGE WORK_DIR
 """
 import base64
 import html.parser
+import json
+import os
 import re
+import select
 import shutil
 import subprocess
 import sys
+import time
 import zlib
 from pathlib import Path
 
@@ -30,8 +34,11 @@ DEFLATED = re.compile(r"var KAPRENIA_WASM_DEFLATED = '([A-Za-z0-9+/]*={0,2})';")
 DATA_URI_WITH_BYTES = re.compile(r"data:[\w/+.-]*;base64,[A-Za-z0-9+/]")
 WASM_HEADER = b"\0asm\x01\0\0\0"  # the magic, then version 1
 RAW_DEFLATE = -15
-LOAD_BUDGET_MS = 3000  # Chromium's virtual time for the page to start
-CHROMIUM_TIMEOUT_S = 120
+LOAD_TIMEOUT_S = 60      # for the page to show what the check waits for
+LOOK_AGAIN_S = 0.05      # between two looks at the page
+CHROMIUM_TIMEOUT_S = 30  # for Chromium to answer a call, or to end once asked
+# The file descriptors on which Chromium's --remote-debugging-pipe reads and writes its protocol.
+PIPE_IN, PIPE_OUT = 3, 4
 POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy"[^>]*>')
 REFUSAL = "Content Security Policy"  # Chromium's log line when the policy refuses something
 
@@ -74,15 +81,87 @@ def one_file(page):
           f"{len(payloads[0])} in deflated base64")
 
 
-def load(page_path, work):
-    """The page's DOM after it ran for LOAD_BUDGET_MS in headless Chromium, and its console."""
+class ProtocolError(Exception):
+    """Chromium refused a call, as it does while a page's context is being replaced."""
+
+
+class DevTools:
+    """Chromium's DevTools protocol over --remote-debugging-pipe: messages of JSON, each ended
+    by a NUL byte."""
+
+    def __init__(self, to_chromium, from_chromium):
+        self.to, self.frm, self.next_id, self.pending = to_chromium, from_chromium, 0, b""
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.to, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + CHROMIUM_TIMEOUT_S
+        while True:  # events and other answers until ours
+            while b"\0" not in self.pending:
+                if not select.select([self.frm], [], [], max(0, deadline - time.monotonic()))[0]:
+                    fail(f"Chromium did not answer {method} within {CHROMIUM_TIMEOUT_S} s")
+                chunk = os.read(self.frm, 65536)
+                if not chunk:
+                    fail(f"Chromium closed its debugging pipe during {method}")
+                self.pending += chunk
+            raw, self.pending = self.pending.split(b"\0", 1)
+            answer = json.loads(raw)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise ProtocolError(f"{method}: {answer['error']}")
+                return answer.get("result", {})
+
+
+def load(page_path, work, shown):
+    """The page's DOM once the JavaScript expression `shown` holds in it (in real time: its
+    start waits on WebAssembly compiled on other threads), and what its console said."""
     log = work / "chromium.log"
+    chromium_reads, to_chromium = os.pipe()
+    from_chromium, chromium_writes = os.pipe()
+
+    # The shell puts the pipes where Chromium looks for them, then becomes Chromium.
+    to_pipe_fds = f'exec "$0" "$@" {PIPE_IN}<&{chromium_reads} {PIPE_OUT}>&{chromium_writes}'
     with open(log, "w") as err:
-        dom = subprocess.run(
-            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--enable-logging=stderr",
-             f"--user-data-dir={work / 'chromium'}", f"--virtual-time-budget={LOAD_BUDGET_MS}",
-             "--dump-dom", page_path.as_uri()],
-            stdout=subprocess.PIPE, stderr=err, text=True, timeout=CHROMIUM_TIMEOUT_S, check=True).stdout
+        chromium = subprocess.Popen(
+            ["sh", "-c", to_pipe_fds, "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+             "--enable-logging=stderr", f"--user-data-dir={work / 'chromium'}",
+             "--remote-debugging-pipe", "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+            pass_fds=(chromium_reads, chromium_writes))
+    os.close(chromium_reads)
+    os.close(chromium_writes)
+    try:
+        tools = DevTools(to_chromium, from_chromium)
+        page = next(t for t in tools.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
+        session = tools.call("Target.attachToTarget",
+                             {"targetId": page["targetId"], "flatten": True})["sessionId"]
+        tools.call("Page.navigate", {"url": page_path.as_uri()}, session)
+
+        def evaluate(expression):
+            return tools.call("Runtime.evaluate", {"expression": expression, "returnByValue": True},
+                              session).get("result", {}).get("value")
+
+        def holds():
+            try:
+                return evaluate(f"!!({shown})")
+            except ProtocolError:
+                return False  # the page's context not there yet
+
+        deadline = time.monotonic() + LOAD_TIMEOUT_S
+        while not holds() and time.monotonic() < deadline:
+            time.sleep(LOOK_AGAIN_S)
+        dom = evaluate("document.documentElement.outerHTML")
+        tools.call("Browser.close")
+        chromium.wait(timeout=CHROMIUM_TIMEOUT_S)  # its log written to the end
+    finally:
+        if chromium.poll() is None:
+            chromium.kill()
+            chromium.wait()
+        os.close(to_chromium)
+        os.close(from_chromium)
     said = [line for line in log.read_text(errors="replace").splitlines() if "CONSOLE" in line]
     return dom, "\n".join(said)  # what the page said, not the browser's own chatter
 
@@ -96,7 +175,7 @@ def starts_alone(page, work):
     alone = work / "alone"
     alone.mkdir()
     (alone / "kaprenia.html").write_text(page, encoding="utf-8")
-    dom, log = load(alone / "kaprenia.html", work)
+    dom, log = load(alone / "kaprenia.html", work, f"document.title === {json.dumps(TITLE)}")
     if title_of(dom) != TITLE:
         fail(f"the program did not start: title {title_of(dom)!r}; its console:\n{log}")
     refused = [line for line in log.splitlines() if REFUSAL in line]
@@ -111,7 +190,7 @@ def broken_wasm(page, work):
     damaged = payload[:half] + "A" * (len(payload) - half)
     broken = work / "broken.html"
     broken.write_text(POLICY.sub("", page.replace(payload, damaged)), encoding="utf-8")
-    dom, log = load(broken, work)
+    dom, log = load(broken, work, "document.getElementById('ended')?.textContent")
     ended = re.search(r'<p id="ended">(.*?)</p>', dom, flags=re.DOTALL)
     text = ended.group(1) if ended else ""
     if "ended with status 1 after an error" not in text or 'data-exit-status="1"' not in dom:
