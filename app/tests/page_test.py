@@ -9,6 +9,9 @@ Usage: page_test.py CHECK PAGE WORK_DIR
   broken-wasm    with its deflated WebAssembly damaged, the page says that the program ended
                  with status 1 after an error (the policy taken out: its hashes cover the
                  damaged script)
+  refuses-injected
+                 a script the page does not carry, put into it, is refused by its policy while
+                 the program still starts
 """
 import base64
 import html.parser
@@ -41,6 +44,9 @@ CHROMIUM_TIMEOUT_S = 30  # for Chromium to answer a call, or to end once asked
 PIPE_IN, PIPE_OUT = 3, 4
 POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy"[^>]*>')
 REFUSAL = "Content Security Policy"  # Chromium's log line when the policy refuses something
+# A script the page does not carry, leaving a mark in the DOM if it runs.
+INJECTED_MARK = 'data-injected="ran"'
+INJECTED = "<script>document.documentElement.dataset.injected = 'ran';</script></body>"
 
 
 def fail(why):
@@ -200,13 +206,32 @@ def broken_wasm(page, work):
     print(f"told: {text}")
 
 
+def refuses_injected(page, work):
+    if "</body>" not in page:
+        fail("no </body> to put a script before")
+    injected = work / "injected.html"
+    head, _, tail = page.rpartition("</body>")  # the document's own, after every script
+    injected.write_text(head + INJECTED + tail, encoding="utf-8")
+    # Once the program has started, the parser has long passed the injected script.
+    dom, log = load(injected, work, f"document.title === {json.dumps(TITLE)}")
+    if title_of(dom) != TITLE:
+        fail(f"the program did not start beside the injected script: title {title_of(dom)!r}; "
+             f"its console:\n{log}")
+    if INJECTED_MARK in dom:
+        fail("the injected script ran")
+    if REFUSAL not in log:
+        fail(f"no refusal of the injected script told; its console:\n{log}")
+    print("the injected script was refused")
+
+
 def main(check, page_path, work_dir):
     page = Path(page_path).read_text(encoding="utf-8")
     work = Path(work_dir).resolve() / f"page-test-{check}"
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     checks = {"one-file": lambda: one_file(page), "starts-alone": lambda: starts_alone(page, work),
-              "broken-wasm": lambda: broken_wasm(page, work)}
+              "broken-wasm": lambda: broken_wasm(page, work),
+              "refuses-injected": lambda: refuses_injected(page, work)}
     if check not in checks:
         sys.exit(f"unknown check {check}: {', '.join(checks)}")
     checks[check]()

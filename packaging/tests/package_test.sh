@@ -128,20 +128,11 @@ page-csp)
   page=$(one kaprenia.html)
   grep -qF "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'sha256-" "$page" ||
     fail "no Content-Security-Policy that starts from nothing"
-  title_after_load() {  # $1: page; prints the title Chromium sees after 3 s, logs to $2
-    timeout 120 chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr \
-      --user-data-dir="$work/chromium" --virtual-time-budget=3000 --dump-dom "file://$1" \
-      2>"$2" | sed -n 's|.*<title>\(.*\)</title>.*|\1|p'
-  }
-  # The program sets its window's title as it starts: the page's scripts and WebAssembly ran.
-  title=$(title_after_load "$page" "$work/log")
-  [ "$title" = "Kaprenia :::: by :::: Orvelt" ] || fail "the program did not start: title '$title'"
-  ! grep -i "Content Security Policy" "$work/log" || fail "the policy refused something the page uses"
-  # A script the page does not carry is refused.
-  sed 's|</body>|<script>document.title = "injected";</script></body>|' "$page" >"$work/injected.html"
-  title=$(title_after_load "$work/injected.html" "$work/log")
-  [ "$title" != injected ] || fail "an injected script ran"
-  grep -qi "Content Security Policy" "$work/log" || fail "no refusal of the injected script"
+  # In Chromium, waiting in real time for the program's start: it starts under the policy with
+  # nothing refused, and a script the page does not carry is refused.
+  for page_check in starts-alone refuses-injected; do
+    python3 "$source_dir/app/tests/page_test.py" "$page_check" "$page" "$work"
+  done
   ;;
 
 windows-installer)
