@@ -4,9 +4,10 @@
 // computation writing 500 rows into an ImageData and putting each row on a canvas, no yields.
 // Of each, the time inside the putImageData of its rows after the first (the page's own share is
 // the rest). Also the page's load to its first control panel, the idle loop's pass interval (the
-// median gap between its wake-ups), and once, its size and the wasm heap at its peak. Times come from the page's own clock (performance.now) around the canvas's putImageData
-// calls. Usage: node bench.js PAGE [RUNS] [ENGINE...]; engines: chromium (its lines start
-// "web_"), firefox, webkit (in the X server of $DISPLAY).
+// median gap between its wake-ups), and once, its size and the wasm heap at its peak. Times come
+// from the page's own clock (performance.now) around the canvas's putImageData calls.
+// Usage: node bench.js PAGE [RUNS] [ENGINE...]; engines: chromium (its lines start "web_"),
+// firefox, webkit (in the X server of $DISPLAY).
 'use strict';
 
 const fs = require('fs');
