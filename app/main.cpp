@@ -30,10 +30,15 @@ constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a
 int main(int argc, char** argv) {
   std::string out;
   std::string err;
-  const int answered = AnswerOptions(ProgramArguments(argc, argv), out, err);
+  std::vector<std::string> windowSystems;
+  for (const WindowSystem& system : WindowSystems()) windowSystems.emplace_back(system.name);
+  RunChoices choices;
+  const int answered =
+      AnswerOptions(ProgramArguments(argc, argv), windowSystems, choices, out, err);
   PrintAnswer(out, err);
   if (answered != KEEP_GOING) return answered;
   errorPrefix = ERROR_PREFIX;
+  ChooseWindowSystem(choices.windowSystem);
   int colorCount = START_COLORS;
   int formulaColors = NO_FORMULA_YET;
   checkedvector<int> formula;

@@ -1,12 +1,15 @@
 // The usage text says what the README and the manual page say: keep the three together.
 #include "options.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, given by CMake
+constexpr const char* VERSION = KAPRENIA_VERSION;
+constexpr const char* WINDOW_SYSTEM_OPTION = "--window-system";  // then its name  // the project's version, given by CMake
 
 constexpr const char* USAGE =
-    "Usage: kaprenia [--help | --version]\n"
+    "Usage: kaprenia [--help | --version | --window-system wayland|x11]\n"
     "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from a\n"
     "random first row in 2 to 8 colours and a random formula, 500 generations of 1001\n"
     "cells, one pixel per cell (the right two pixel columns stay white).\n"
@@ -22,12 +25,16 @@ constexpr const char* USAGE =
     "Options:\n"
     "  -h, --help     print this help and end\n"
     "  --version      print the version and end\n"
+    "  --window-system wayland|x11\n"
+    "                 open the window on Wayland or on X11 only (Linux); by default\n"
+    "                 on Wayland where WAYLAND_DISPLAY names a compositor, else on X11\n"
     "\n"
     "Exit status: 0 after --help or --version; status 1 when EXIT or the window's\n"
     "close control ends it, when the display is lost, or when no window can be\n"
     "opened; status 2 for an unknown option.\n"
     "\n"
-    "Environment: DISPLAY, the X display to open the window on.\n"
+    "Environment: WAYLAND_DISPLAY, the Wayland compositor, and DISPLAY, the X\n"
+    "display, to open the window on.\n"
     "More in the manual page: man 6 kaprenia\n";
 
 }  // namespace
@@ -35,16 +42,38 @@ constexpr const char* USAGE =
 std::string UsageText() { return USAGE; }
 
 int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  RunChoices ignored;
+  return AnswerOptions(args, {}, ignored, out, err);
+}
+
+int AnswerOptions(const std::vector<std::string>& args,
+                  const std::vector<std::string>& windowSystems, RunChoices& choices,
+                  std::string& out, std::string& err) {
   bool help = false;
   bool version = false;
-  for (const std::string& arg : args) {
+  const auto refuse = [&err](const std::string& why) {
+    err += std::string(ERROR_PREFIX) + why + "\nTry 'kaprenia --help'.\n";
+    return USAGE_ERROR_STATUS;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == WINDOW_SYSTEM_OPTION && !windowSystems.empty()) {
+      std::string names;
+      for (const std::string& name : windowSystems) names += (names.empty() ? "" : " or ") + name;
+      if (i + 1 == args.size()) {
+        return refuse("option '" + arg + "' needs a window system: " + names);
+      }
+      const std::string& name = args[++i];
+      if (std::find(windowSystems.begin(), windowSystems.end(), name) == windowSystems.end()) {
+        return refuse("unknown window system '" + name + "': " + names);
+      }
+      choices.windowSystem = name;
     } else {
-      err += std::string(ERROR_PREFIX) + "unknown option '" + arg + "'\nTry 'kaprenia --help'.\n";
-      return USAGE_ERROR_STATUS;
+      return refuse("unknown option '" + arg + "'");
     }
   }
   if (help) {

@@ -1,5 +1,6 @@
 // The command line, answered before any window opens: --help and -h print the usage, --version
-// the version, anything else is refused. Without arguments the program goes on as always.
+// the version, --window-system the window system (where there are several), anything else is
+// refused. Without arguments the program goes on as always.
 #pragma once
 
 #include <string>
@@ -19,3 +20,15 @@ std::string UsageText();
 // KEEP_GOING when there were none. Text, not streams: the browser page would otherwise carry
 // iostreams' locale code for these few lines.
 int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+// What the options chose for the run that goes on.
+struct RunChoices {
+  std::string windowSystem;  // --window-system's name; empty: as the environment says
+};
+
+// The same where the build has `windowSystems` to choose from (backend.h's WindowSystems):
+// `--window-system NAME` then sets `choices` (any other name is refused); with none it is an
+// unknown option.
+int AnswerOptions(const std::vector<std::string>& args,
+                  const std::vector<std::string>& windowSystems, RunChoices& choices,
+                  std::string& out, std::string& err);

@@ -6,8 +6,12 @@
 // its text engine TextEngine (font.h). Nothing outside platform/ names a backend.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 class Display;
 class TextEngine;
@@ -27,3 +31,32 @@ void Pause(unsigned long milliseconds);
 // Called by the kit after each shown update: the kit relies on it returning at once, unless the
 // window shows nothing until the thread is given back (a browser page), once a frame at most.
 void YieldEachFrame();
+
+// ---- Window systems chosen when the program starts ----
+// A backend may hold several window systems (Linux: Wayland and X11, one binary for both kinds
+// of session). Each fills one WindowSystem; backends.cmake lists them in the order they are
+// tried (KAPRENIA_BACKEND_WINDOW_SYSTEMS), and that backend's OpenDisplay and Pause are the
+// chosen one's (platform/window_systems.cpp). A backend of one window system lists none.
+struct WindowSystem {
+  const char* name;            // as --window-system names it: "wayland", "x11"
+  const char* serverVariable;  // the environment variable that names its server
+  // As OpenDisplay: the window on this window system's server, or null with the reason.
+  std::unique_ptr<Display> (*openDisplay)(int width, int height, int x, int y, std::string& error);
+  // As Pause while its window is open; null: the thread sleeps.
+  void (*pause)(unsigned long milliseconds);
+};
+
+// This build's window systems, in the order they are tried; empty for a backend of one.
+std::span<const WindowSystem> WindowSystems();
+
+// Opens the window on the window system named `name` only (one of WindowSystems()), or, when
+// `name` is empty, as the environment says. Called before the window opens.
+void ChooseWindowSystem(const std::string& name);
+
+// Which of `systems` to try, in order, for the name chosen (empty: none), where `variable(name)`
+// is the environment variable `name`, or null: the one chosen alone; else every one whose server
+// variable is set, and the last (the long-standing one, whose failure says what is missing)
+// whether or not it is. Indexes into `systems`; empty when `chosen` names none of them.
+std::vector<std::size_t> WindowSystemsToTry(std::span<const WindowSystem> systems,
+                                            const std::string& chosen,
+                                            const std::function<const char*(const char*)>& variable);

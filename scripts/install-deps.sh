@@ -13,6 +13,10 @@ run_packages=(
   # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
   # metric-compatible Arial (Chromium takes it for "Arial" too)
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  # the Wayland window beside it: the client library and wayland-scanner, the xdg-shell and
+  # decoration protocols, xkbcommon for the keys, libdecor for a frame where the compositor
+  # draws none
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev
 )
 test_packages=(
   git ca-certificates
@@ -20,6 +24,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev jq
   # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
   xvfb xauth libxtst-dev libpng-dev x11-utils
+  # the same tests on Wayland: sway in that X server, grim to read its output back, and
+  # libdecor's frame for a compositor without server-side decorations
+  sway grim libdecor-0-plugin-1-cairo
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest

@@ -1,0 +1,610 @@
+// The kit's window on Wayland: a fixed-size xdg-shell toplevel whose picture is copied into one of
+// a few wl_shm buffers and committed with only the changed areas damaged, so that every row is
+// shown as it is drawn and no row waits for the compositor's frame. A buffer the compositor still
+// reads is never written: the next free one is brought up to date (what changed since it was
+// last shown, and the new areas). The frame is the compositor's where it offers xdg-decoration,
+// else libdecor's. Pointer releases, key presses (through the compositor's keymap) and close
+// requests are kept in a queue of our own, read once a call by Poll; pings are answered as they
+// come, also during the pause. A lost compositor ends the process with one line.
+#include "wayland_display.h"
+
+#include <errno.h>
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <libdecor.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <span>
+#include <thread>
+
+#include "backend.h"
+#include "wayland_keys.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+constexpr const char* APP_ID = "io.kaprenia.Kaprenia";  // the desktop entry's name: its icon
+constexpr const char* SERVER_VARIABLE = "WAYLAND_DISPLAY";
+constexpr const char* RUNTIME_VARIABLE = "XDG_RUNTIME_DIR";  // where a relative name's socket is
+constexpr int DISPLAY_LOST_STATUS = 1;  // the kit's failure status, as when no window opens
+// The compositor is asked for new messages at most this often, except by a call that wants them
+// now: one asking costs a read of the socket.
+constexpr std::chrono::milliseconds ASK_INTERVAL{1};
+// How long the window may take to be configured and shown before the kit goes on anyway.
+constexpr std::chrono::milliseconds MAP_TIMEOUT{2000};
+constexpr int WAIT_FOREVER = -1;  // poll's timeout
+
+// Buffers the compositor may hold at once: one shown, one on its way, one for us to fill.
+constexpr std::size_t BUFFER_COUNT = 3;
+// The kit's pixels (picture.h), 0x00RRGGBB in 32 bits: wl_shm's XRGB8888 as they are.
+constexpr std::uint32_t PIXEL_FORMAT = WL_SHM_FORMAT_XRGB8888;
+
+// The versions we speak: damage in buffer pixels needs wl_compositor 4; wl_seat 5 is enough
+// for pointer frames; xdg_wm_base 1 and the decoration manager 1 have all we use.
+constexpr std::uint32_t COMPOSITOR_VERSION = 4;
+constexpr std::uint32_t SHM_VERSION = 1;
+constexpr std::uint32_t SEAT_VERSION = 5;
+constexpr std::uint32_t WM_BASE_VERSION = 1;
+constexpr std::uint32_t DECORATION_VERSION = 1;
+
+class WaylandDisplay;
+WaylandDisplay* open = nullptr;  // the one window, for the pause
+
+std::string ServerName() {
+  const char* name = std::getenv(SERVER_VARIABLE);
+  return name != nullptr ? name : "";
+}
+
+// One line, then the end: exit handlers would talk to the dead compositor again.
+[[noreturn]] void Lost(wl_display* display) {
+  const int error = wl_display_get_error(display);
+  if (error == EPROTO) {
+    const wl_interface* interface = nullptr;
+    const std::uint32_t code = wl_display_get_protocol_error(display, &interface, nullptr);
+    std::fprintf(stderr,
+                 "%sthe window is gone: the Wayland compositor \"%s\" refused a request (%s "
+                 "error %u)\n",
+                 errorPrefix.c_str(), ServerName().c_str(),
+                 interface != nullptr ? interface->name : "unknown", code);
+  } else {
+    std::fprintf(stderr,
+                 "%sthe window is gone: the connection to the Wayland compositor \"%s\" was "
+                 "lost\n",
+                 errorPrefix.c_str(), ServerName().c_str());
+  }
+  std::fflush(stderr);
+  _exit(DISPLAY_LOST_STATUS);
+}
+
+// One shared-memory buffer of the window's size, and what changed since it was last shown.
+struct Buffer {
+  wl_buffer* buffer = nullptr;
+  Pixel* pixels = nullptr;
+  bool busy = false;  // the compositor may read it: attached and not released
+  Rect stale;         // what its pixels lack of the screen picture
+};
+
+class WaylandDisplay : public Display {
+ public:
+  WaylandDisplay(wl_display* display, int width, int height)
+      : display_(display), width_(width), height_(height) {
+    open = this;
+  }
+
+  ~WaylandDisplay() override {
+    open = nullptr;
+    if (frame_ != nullptr) libdecor_frame_unref(frame_);
+    if (decor_ != nullptr) libdecor_unref(decor_);
+    if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
+    if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
+    if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
+    for (Buffer& b : buffers_) {
+      if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+    }
+    if (memory_ != nullptr) munmap(memory_, memoryBytes_);
+    if (surface_ != nullptr) wl_surface_destroy(surface_);
+    if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
+    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    if (xkb_ != nullptr) xkb_context_unref(xkb_);
+    if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
+    if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
+    if (seat_ != nullptr) wl_seat_destroy(seat_);
+    if (decorations_ != nullptr) zxdg_decoration_manager_v1_destroy(decorations_);
+    if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
+    if (shm_ != nullptr) wl_shm_destroy(shm_);
+    if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+    if (registry_ != nullptr) wl_registry_destroy(registry_);
+    wl_display_disconnect(display_);
+  }
+  WaylandDisplay(const WaylandDisplay&) = delete;
+  WaylandDisplay& operator=(const WaylandDisplay&) = delete;
+
+  // The globals, the surface, its role and its buffers; false with the reason when the
+  // compositor lacks what the window needs.
+  bool Open(std::string& error) {
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &REGISTRY_LISTENER, this);
+    if (wl_display_roundtrip(display_) < 0) return Failed("stopped answering", error);
+    if (compositor_ == nullptr) return Failed("offers no wl_compositor", error);
+    if (shm_ == nullptr) return Failed("offers no wl_shm", error);
+    if (wmBase_ == nullptr) return Failed("offers no xdg_wm_base (xdg-shell)", error);
+    xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    surface_ = wl_compositor_create_surface(compositor_);
+    if (!MakeBuffers()) return Failed("gave no shared-memory buffer", error);
+    if (decorations_ != nullptr) {
+      MakeToplevel();
+    } else if (!MakeLibdecorFrame()) {
+      return Failed("offers no decorations and libdecor cannot frame the window", error);
+    }
+    // The seat's devices and the first configure come in reply.
+    if (wl_display_roundtrip(display_) < 0) return Failed("stopped answering", error);
+    return true;
+  }
+
+  void SetTitle(const std::string& title) override {
+    if (frame_ != nullptr) {
+      libdecor_frame_set_title(frame_, title.c_str());
+    } else {
+      xdg_toplevel_set_title(toplevel_, title.c_str());
+    }
+    Flush();
+  }
+
+  void Show(const Picture& picture, std::span<const Rect> areas) override {
+    if (!shown_) WaitForConfigure();
+    Rect changed;
+    for (const Rect& area : areas) changed = Union(changed, Intersect(area, picture.Bounds()));
+    if (changed.Empty() && shown_) return;
+    Buffer& buffer = FreeBuffer();
+    if (picture.Width() == width_ && picture.Height() == height_) {
+      CopyRows(picture, Union(buffer.stale, changed), buffer.pixels);
+      buffer.stale = {};
+    }
+    for (Buffer& other : buffers_) {
+      if (&other != &buffer) other.stale = Union(other.stale, changed);
+    }
+    wl_surface_attach(surface_, buffer.buffer, 0, 0);
+    if (!shown_) {
+      wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+    } else {
+      for (const Rect& area : areas) {
+        const Rect clipped = Intersect(area, picture.Bounds());
+        if (!clipped.Empty()) wl_surface_damage_buffer(surface_, clipped.x, clipped.y, clipped.w, clipped.h);
+      }
+    }
+    buffer.busy = true;
+    wl_callback* frame = nullptr;
+    if (!shown_) {
+      frame = wl_surface_frame(surface_);
+      wl_callback_add_listener(frame, &FIRST_FRAME_LISTENER, this);
+    }
+    wl_surface_commit(surface_);
+    Flush();
+    if (!shown_) {
+      shown_ = true;
+      WaitUntil([this] { return firstFrame_; });
+    }
+  }
+
+  DisplayEvent Poll(bool now) override {
+    const auto time = std::chrono::steady_clock::now();
+    if (now || time - lastAsked_ >= ASK_INTERVAL) {
+      lastAsked_ = time;
+      Read(0);
+    }
+    if (events_.empty()) return {};
+    const DisplayEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
+
+  // Reads what the compositor sent within `timeout` milliseconds (WAIT_FOREVER: until something
+  // comes) and hands it to the listeners.
+  void Read(int timeout) {
+    while (wl_display_prepare_read(display_) != 0) {
+      if (wl_display_dispatch_pending(display_) < 0) Lost(display_);
+    }
+    if (!FlushOrCancel()) Lost(display_);
+    pollfd socket{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&socket, 1, timeout) > 0) {
+      if (wl_display_read_events(display_) < 0) Lost(display_);
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    if (wl_display_dispatch_pending(display_) < 0) Lost(display_);
+  }
+
+ private:
+  bool Failed(const std::string& why, std::string& error) const {
+    error = "the Wayland compositor \"" + ServerName() + "\" " + why;
+    return false;
+  }
+
+  // Sends what is queued; false when the connection is gone. A full socket is waited on.
+  bool FlushOrCancel() {
+    while (wl_display_flush(display_) < 0) {
+      if (errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        return false;
+      }
+      pollfd socket{wl_display_get_fd(display_), POLLOUT, 0};
+      poll(&socket, 1, WAIT_FOREVER);
+    }
+    return true;
+  }
+
+  void Flush() {
+    while (wl_display_flush(display_) < 0) {
+      if (errno != EAGAIN) Lost(display_);
+      pollfd socket{wl_display_get_fd(display_), POLLOUT, 0};
+      poll(&socket, 1, WAIT_FOREVER);
+    }
+  }
+
+  // Reads until `done` holds, or MAP_TIMEOUT has passed.
+  template <typename Done>
+  void WaitUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + MAP_TIMEOUT;
+    while (!done()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      Read(static_cast<int>(left.count()));
+    }
+  }
+
+  void WaitForConfigure() {
+    WaitUntil([this] { return configured_; });
+  }
+
+  // A buffer the compositor has let go of; read its releases until there is one.
+  Buffer& FreeBuffer() {
+    for (;;) {
+      for (Buffer& b : buffers_) {
+        if (!b.busy) return b;
+      }
+      Read(WAIT_FOREVER);
+    }
+  }
+
+  void CopyRows(const Picture& picture, const Rect& area, Pixel* to) const {
+    for (int y = area.y; y < area.Bottom(); ++y) {
+      const Pixel* row = picture.Row(y);
+      std::copy(row + area.x, row + area.Right(), to + static_cast<std::size_t>(y) * width_ + area.x);
+    }
+  }
+
+  bool MakeBuffers() {
+    const std::size_t one = static_cast<std::size_t>(width_) * height_ * sizeof(Pixel);
+    memoryBytes_ = one * BUFFER_COUNT;
+    const int fd = memfd_create("kaprenia-window", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    if (ftruncate(fd, static_cast<off_t>(memoryBytes_)) != 0) {
+      close(fd);
+      return false;
+    }
+    void* memory = mmap(nullptr, memoryBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+      close(fd);
+      return false;
+    }
+    memory_ = memory;
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(memoryBytes_));
+    const int stride = width_ * static_cast<int>(sizeof(Pixel));
+    for (std::size_t i = 0; i < BUFFER_COUNT; ++i) {
+      Buffer& b = buffers_[i];
+      b.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(i * one), width_,
+                                           height_, stride, PIXEL_FORMAT);
+      b.pixels = reinterpret_cast<Pixel*>(static_cast<char*>(memory) + i * one);
+      b.stale = {0, 0, width_, height_};
+      wl_buffer_add_listener(b.buffer, &BUFFER_LISTENER, &b);
+    }
+    wl_shm_pool_destroy(pool);  // the buffers keep the memory
+    close(fd);
+    return true;
+  }
+
+  // The compositor's frame: our own xdg_toplevel, with server-side decorations asked for.
+  void MakeToplevel() {
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
+    xdg_surface_add_listener(xdgSurface_, &XDG_SURFACE_LISTENER, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    xdg_toplevel_add_listener(toplevel_, &TOPLEVEL_LISTENER, this);
+    xdg_toplevel_set_app_id(toplevel_, APP_ID);
+    xdg_toplevel_set_min_size(toplevel_, width_, height_);
+    xdg_toplevel_set_max_size(toplevel_, width_, height_);
+    decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations_, toplevel_);
+    zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    wl_surface_commit(surface_);  // no buffer yet: asks for the first configure
+  }
+
+  // libdecor's frame round our surface, its title bar with a close control.
+  bool MakeLibdecorFrame() {
+    decor_ = libdecor_new(display_, &DECOR_LISTENER);
+    if (decor_ == nullptr) return false;
+    frame_ = libdecor_decorate(decor_, surface_, &FRAME_LISTENER, this);
+    if (frame_ == nullptr) return false;
+    libdecor_frame_set_app_id(frame_, APP_ID);
+    libdecor_frame_set_min_content_size(frame_, width_, height_);
+    libdecor_frame_set_max_content_size(frame_, width_, height_);
+    libdecor_frame_unset_capabilities(
+        frame_, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
+    libdecor_frame_map(frame_);
+    return true;
+  }
+
+  void Push(DisplayEvent event) { events_.push_back(event); }
+
+  // ---- The compositor's events ----
+
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    const auto bind = [&](const wl_interface* wanted, std::uint32_t ours) {
+      return wl_registry_bind(registry, name, wanted, std::min(version, ours));
+    };
+    const std::string_view what = interface;
+    if (what == wl_compositor_interface.name && self->compositor_ == nullptr) {
+      self->compositor_ = static_cast<wl_compositor*>(bind(&wl_compositor_interface, COMPOSITOR_VERSION));
+    } else if (what == wl_shm_interface.name && self->shm_ == nullptr) {
+      self->shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, SHM_VERSION));
+    } else if (what == xdg_wm_base_interface.name && self->wmBase_ == nullptr) {
+      self->wmBase_ = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, WM_BASE_VERSION));
+      xdg_wm_base_add_listener(self->wmBase_, &WM_BASE_LISTENER, self);
+    } else if (what == wl_seat_interface.name && self->seat_ == nullptr) {
+      self->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, SEAT_VERSION));
+      wl_seat_add_listener(self->seat_, &SEAT_LISTENER, self);
+    } else if (what == zxdg_decoration_manager_v1_interface.name && self->decorations_ == nullptr) {
+      self->decorations_ = static_cast<zxdg_decoration_manager_v1*>(
+          bind(&zxdg_decoration_manager_v1_interface, DECORATION_VERSION));
+    }
+  }
+  static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+  static constexpr wl_registry_listener REGISTRY_LISTENER{Global, GlobalRemove};
+
+  // Answered at once, wherever the thread is reading: the compositor never thinks us hung.
+  static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+  static constexpr xdg_wm_base_listener WM_BASE_LISTENER{Ping};
+
+  static void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    xdg_surface_ack_configure(surface, serial);
+    static_cast<WaylandDisplay*>(data)->configured_ = true;
+  }
+  static constexpr xdg_surface_listener XDG_SURFACE_LISTENER{SurfaceConfigure};
+
+  // The size a compositor suggests is not taken: the window is its fixed size.
+  static void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+  static void ToplevelClose(void* data, xdg_toplevel*) {
+    static_cast<WaylandDisplay*>(data)->Push({DisplayEvent::CLOSE, {}, {}});
+  }
+  static void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+  static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+  static constexpr xdg_toplevel_listener TOPLEVEL_LISTENER{ToplevelConfigure, ToplevelClose,
+                                                           ToplevelBounds, ToplevelCapabilities};
+
+  static void FirstFrame(void* data, wl_callback* callback, std::uint32_t) {
+    static_cast<WaylandDisplay*>(data)->firstFrame_ = true;
+    wl_callback_destroy(callback);
+  }
+  static constexpr wl_callback_listener FIRST_FRAME_LISTENER{FirstFrame};
+
+  static void Release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+  static constexpr wl_buffer_listener BUFFER_LISTENER{Release};
+
+  static void Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && self->pointer_ == nullptr) {
+      self->pointer_ = wl_seat_get_pointer(seat);
+      wl_pointer_add_listener(self->pointer_, &POINTER_LISTENER, self);
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && self->keyboard_ == nullptr) {
+      self->keyboard_ = wl_seat_get_keyboard(seat);
+      wl_keyboard_add_listener(self->keyboard_, &KEYBOARD_LISTENER, self);
+    }
+  }
+  static void SeatName(void*, wl_seat*, const char*) {}
+  static constexpr wl_seat_listener SEAT_LISTENER{Capabilities, SeatName};
+
+  // The pointer's place on our surface, in its pixels (a press on the window keeps the pointer
+  // ours until its release, wherever that is).
+  void PointerAt(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    if (surface != nullptr) onSurface_ = surface == surface_;
+    pointerX_ = static_cast<int>(std::floor(wl_fixed_to_double(x)));
+    pointerY_ = static_cast<int>(std::floor(wl_fixed_to_double(y)));
+  }
+  static void PointerEnter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface,
+                           wl_fixed_t x, wl_fixed_t y) {
+    static_cast<WaylandDisplay*>(data)->PointerAt(surface, x, y);
+  }
+  static void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+    static_cast<WaylandDisplay*>(data)->onSurface_ = false;
+  }
+  static void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    static_cast<WaylandDisplay*>(data)->PointerAt(nullptr, x, y);
+  }
+  static void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t,
+                            std::uint32_t button, std::uint32_t state) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if (state != WL_POINTER_BUTTON_STATE_RELEASED || !self->onSurface_) return;
+    const clicktype type = button == BTN_LEFT    ? LEFT_CLICK
+                           : button == BTN_RIGHT ? RIGHT_CLICK
+                                                 : NO_CLICK;
+    if (type == NO_CLICK) {
+      self->Push({DisplayEvent::OTHER, {}, {}});
+      return;
+    }
+    self->Push({DisplayEvent::RELEASE, {type, self->pointerX_, self->pointerY_}, {}});
+  }
+  static void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void PointerFrame(void*, wl_pointer*) {}
+  static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+  static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+  static void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static void PointerAxis120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static constexpr wl_pointer_listener POINTER_LISTENER{
+      PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
+      PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxis120};
+
+  static void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                     std::uint32_t size) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || self->xkb_ == nullptr) {
+      close(fd);
+      return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED) return;
+    xkb_keymap* keymap = xkb_keymap_new_from_string(
+        self->xkb_, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
+        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (keymap == nullptr) return;
+    if (self->xkbState_ != nullptr) xkb_state_unref(self->xkbState_);
+    if (self->keymap_ != nullptr) xkb_keymap_unref(self->keymap_);
+    self->keymap_ = keymap;
+    self->xkbState_ = xkb_state_new(keymap);
+  }
+  static void KeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+  static void KeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+  static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t,
+                          std::uint32_t key, std::uint32_t state) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || self->xkbState_ == nullptr) return;
+    const Key pressed = KeyOfPress(self->xkbState_, key);
+    self->Push(pressed.code == 0 ? DisplayEvent{DisplayEvent::OTHER, {}, {}}
+                                 : DisplayEvent{DisplayEvent::KEY, {}, pressed});
+  }
+  static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                                std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if (self->xkbState_ != nullptr) {
+      xkb_state_update_mask(self->xkbState_, depressed, latched, locked, 0, 0, group);
+    }
+  }
+  static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+  static constexpr wl_keyboard_listener KEYBOARD_LISTENER{
+      Keymap, KeyboardEnter, KeyboardLeave, KeyboardKey, KeyboardModifiers, KeyboardRepeat};
+
+  // libdecor's frame: the compositor's configure, applied at our fixed size; its close control.
+  static void DecorError(libdecor*, libdecor_error, const char* message) {
+    std::fprintf(stderr, "%sthe window is gone: libdecor failed: %s\n", errorPrefix.c_str(), message);
+    std::fflush(stderr);
+    _exit(DISPLAY_LOST_STATUS);
+  }
+  static libdecor_interface DECOR_LISTENER;
+  static void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration,
+                             void* data) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    libdecor_state* state = libdecor_state_new(self->width_, self->height_);
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+    self->configured_ = true;
+  }
+  static void FrameClose(libdecor_frame*, void* data) {
+    static_cast<WaylandDisplay*>(data)->Push({DisplayEvent::CLOSE, {}, {}});
+  }
+  static void FrameCommit(libdecor_frame*, void* data) {
+    wl_surface_commit(static_cast<WaylandDisplay*>(data)->surface_);
+  }
+  static void FrameDismissPopup(libdecor_frame*, const char*, void*) {}
+  static libdecor_frame_interface FRAME_LISTENER;
+
+  wl_display* display_;
+  int width_;
+  int height_;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  xdg_wm_base* wmBase_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  zxdg_decoration_manager_v1* decorations_ = nullptr;
+  wl_surface* surface_ = nullptr;
+  xdg_surface* xdgSurface_ = nullptr;
+  xdg_toplevel* toplevel_ = nullptr;
+  zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+  libdecor* decor_ = nullptr;
+  libdecor_frame* frame_ = nullptr;
+  wl_pointer* pointer_ = nullptr;
+  wl_keyboard* keyboard_ = nullptr;
+  xkb_context* xkb_ = nullptr;
+  xkb_keymap* keymap_ = nullptr;
+  xkb_state* xkbState_ = nullptr;
+  void* memory_ = nullptr;
+  std::size_t memoryBytes_ = 0;
+  std::array<Buffer, BUFFER_COUNT> buffers_;
+  std::deque<DisplayEvent> events_;
+  bool configured_ = false;
+  bool shown_ = false;       // the first Show was made
+  bool firstFrame_ = false;  // the compositor has shown the first picture
+  bool onSurface_ = false;   // the pointer is on (or pressed on) our surface
+  int pointerX_ = -1;
+  int pointerY_ = -1;
+  std::chrono::steady_clock::time_point lastAsked_;
+};
+
+libdecor_interface WaylandDisplay::DECOR_LISTENER{WaylandDisplay::DecorError, {}, {}, {}, {}, {},
+                                                  {}, {}, {}, {}, {}};
+libdecor_frame_interface WaylandDisplay::FRAME_LISTENER{
+    WaylandDisplay::FrameConfigure, WaylandDisplay::FrameClose, WaylandDisplay::FrameCommit,
+    WaylandDisplay::FrameDismissPopup, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
+}  // namespace
+
+std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, int /*y*/,
+                                            std::string& error) {
+  if (width < 1 || height < 1) {
+    error = "a Wayland window is at least 1 pixel wide and high";
+    return nullptr;
+  }
+  const std::string name = ServerName();
+  if (name.empty()) {
+    error = "no Wayland compositor is set (WAYLAND_DISPLAY is empty)";
+    return nullptr;
+  }
+  // A relative name is looked for in the runtime folder; without one libwayland would print a
+  // line of its own.
+  const char* runtime = std::getenv(RUNTIME_VARIABLE);
+  if (name.front() != '/' && (runtime == nullptr || *runtime == '\0')) {
+    error = "the Wayland compositor \"" + name + "\" cannot be reached (XDG_RUNTIME_DIR is empty)";
+    return nullptr;
+  }
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    error = "the Wayland compositor \"" + name + "\" cannot be reached (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  auto window = std::make_unique<WaylandDisplay>(display, width, height);
+  if (!window->Open(error)) return nullptr;
+  return window;
+}
+
+void PauseOnWayland(unsigned long milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    if (open == nullptr) {
+      std::this_thread::sleep_for(left);
+      return;
+    }
+    open->Read(static_cast<int>(left.count()));
+  }
+}
+
+extern const WindowSystem kaprenia_window_system_wayland{"wayland", SERVER_VARIABLE,
+                                                         OpenWaylandDisplay, PauseOnWayland};
