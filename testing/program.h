@@ -49,6 +49,8 @@ struct Abilities {
 // How to start the program under test. `target` names where it runs:
 //   "linux:/abs/path/kaprenia"        the Linux binary in the X server `display` (or $DISPLAY)
 //   "wine:/abs/path/kaprenia.exe"     the .exe under Wine in that X server (same X driver)
+//   "wayland:/abs/path/kaprenia"      the Linux binary on Wayland, in the tests' sway (the
+//                                      session folder named by KAPRENIA_WAYLAND_SESSION)
 //   "chromium:/abs/path/kaprenia.html" the page (file://) in headless Chromium, via puppeteer
 //   "firefox:/abs/path/kaprenia.html"  ... in headless Firefox, via puppeteer over WebDriver BiDi
 //   "webkit:/abs/path/kaprenia.html"   ... in WebKitGTK's MiniBrowser, via WebKitWebDriver, in

@@ -379,9 +379,13 @@ class WaylandDisplay : public Display {
   static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
   static constexpr xdg_wm_base_listener WM_BASE_LISTENER{Ping};
 
+  // Acknowledged at once, and once shown committed at once too: a compositor may wait for that
+  // commit before it applies its new layout round the window (sway puts the title bar there).
   static void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    auto* self = static_cast<WaylandDisplay*>(data);
     xdg_surface_ack_configure(surface, serial);
-    static_cast<WaylandDisplay*>(data)->configured_ = true;
+    self->configured_ = true;
+    if (self->shown_) wl_surface_commit(self->surface_);
   }
   static constexpr xdg_surface_listener XDG_SURFACE_LISTENER{SurfaceConfigure};
 
