@@ -42,13 +42,13 @@ bool SamePixels(const Picture& a, const Picture& b) {
 // when fontconfig offers none (its labels are drawn), and WebKitGTK's WebDriver screenshot of a
 // page that has no font never comes back, even from an X server of its own.
 // clang-format off
-//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots
-constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true};
-constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true};
-constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true};
-constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true};
-constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true};
-constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false};
+//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  wl
+constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false};
+constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false};
+constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  true};
+constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  false};
+constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  false};
+constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {

@@ -44,6 +44,7 @@ struct Abilities {
                                      // a Wine virtual desktop shows it
   bool facelessWithoutFontconfig = false;  // an empty FONTCONFIG_FILE leaves it no face at all
   bool capturedWithoutFonts = false;       // its pixels can be read while it has no font
+  bool ownCompositor = false;        // runs on a Wayland compositor that a test may start and end
 };
 
 // How to start the program under test. `target` names where it runs:
@@ -69,6 +70,8 @@ struct Launch {
   // per-program setting), where Wine draws the window's frame as Windows does; the window
   // worked is then the whole frame, caption and borders included.
   std::string wineDesktop;
+  // The Wayland target's session folder (a test's own WaylandSession); empty: the suites' one.
+  std::string waylandSession;
 };
 
 // One running program, worked as a user would. Points are in the drawing area's pixels and may

@@ -154,8 +154,8 @@ class XProgram : public Program {
       const char* named = std::getenv(WAYLAND_SESSION_VARIABLE);
       std::error_code unreadable;
       const std::string session =
-          named != nullptr && *named != '\0'
-              ? std::string(named)
+          !launch.waylandSession.empty()     ? launch.waylandSession
+          : named != nullptr && *named != '\0' ? std::string(named)
               : std::filesystem::weakly_canonical(
                     std::filesystem::path(path).parent_path() / BUILD_SESSION, unreadable)
                     .string();
