@@ -164,39 +164,15 @@ class WaylandDisplay : public Display {
   }
 
   void Show(const Picture& picture, std::span<const Rect> areas) override {
+    if (picture.Width() != width_ || picture.Height() != height_) return;  // the screen only
     if (!shown_) WaitForConfigure();
-    Rect changed;
-    for (const Rect& area : areas) changed = Union(changed, Intersect(area, picture.Bounds()));
-    if (changed.Empty() && shown_) return;
-    Buffer& buffer = FreeBuffer();
-    if (picture.Width() == width_ && picture.Height() == height_) {
-      CopyRows(picture, Union(buffer.stale, changed), buffer.pixels);
-      buffer.stale = {};
-    }
-    for (Buffer& other : buffers_) {
-      if (&other != &buffer) other.stale = Union(other.stale, changed);
-    }
-    wl_surface_attach(surface_, buffer.buffer, 0, 0);
+    picture_ = &picture;
+    for (const Rect& area : areas) pending_ = Union(pending_, Intersect(area, picture.Bounds()));
     if (!shown_) {
-      wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
-    } else {
-      for (const Rect& area : areas) {
-        const Rect clipped = Intersect(area, picture.Bounds());
-        if (!clipped.Empty()) wl_surface_damage_buffer(surface_, clipped.x, clipped.y, clipped.w, clipped.h);
-      }
+      ShowFirst();
+      return;
     }
-    buffer.busy = true;
-    wl_callback* frame = nullptr;
-    if (!shown_) {
-      frame = wl_surface_frame(surface_);
-      wl_callback_add_listener(frame, &FIRST_FRAME_LISTENER, this);
-    }
-    wl_surface_commit(surface_);
-    Flush();
-    if (!shown_) {
-      shown_ = true;
-      WaitUntil([this] { return firstFrame_; });
-    }
+    CommitPending();
   }
 
   DisplayEvent Poll(bool now) override {
@@ -270,14 +246,49 @@ class WaylandDisplay : public Display {
     WaitUntil([this] { return configured_; });
   }
 
-  // A buffer the compositor has let go of; read its releases until there is one.
-  Buffer& FreeBuffer() {
-    for (;;) {
-      for (Buffer& b : buffers_) {
-        if (!b.busy) return b;
+  // The whole picture in the first buffer, committed, and waited for until the compositor has
+  // shown it (a bounded time).
+  void ShowFirst() {
+    Buffer& buffer = buffers_[0];
+    CopyRows(*picture_, {0, 0, width_, height_}, buffer.pixels);
+    buffer.stale = {};
+    wl_surface_attach(surface_, buffer.buffer, 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+    buffer.busy = true;
+    wl_callback* frame = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame, &FIRST_FRAME_LISTENER, this);
+    wl_surface_commit(surface_);
+    pending_ = {};
+    shown_ = true;
+    Flush();
+    WaitUntil([this] { return firstFrame_; });
+  }
+
+  // What changed since the last commit, put in a buffer the compositor has let go of (brought up
+  // to date first) and committed with only that damaged. With none free it waits for the next
+  // release, which commits it: a compositor that holds every buffer would show a row no sooner,
+  // and the rows drawn meanwhile go in that one commit.
+  void CommitPending() {
+    if (pending_.Empty() || picture_ == nullptr) return;
+    Buffer* free = nullptr;
+    for (Buffer& b : buffers_) {
+      if (!b.busy) {
+        free = &b;
+        break;
       }
-      Read(WAIT_FOREVER);
     }
+    if (free == nullptr) return;
+    CopyRows(*picture_, Union(free->stale, pending_), free->pixels);
+    free->stale = {};
+    for (Buffer& other : buffers_) {
+      if (&other != free) other.stale = Union(other.stale, pending_);
+    }
+    wl_surface_attach(surface_, free->buffer, 0, 0);
+    wl_surface_damage_buffer(surface_, pending_.x, pending_.y, pending_.w, pending_.h);
+    free->busy = true;
+    wl_surface_commit(surface_);
+    pending_ = {};
+    Flush();
   }
 
   void CopyRows(const Picture& picture, const Rect& area, Pixel* to) const {
@@ -310,7 +321,7 @@ class WaylandDisplay : public Display {
                                            height_, stride, PIXEL_FORMAT);
       b.pixels = reinterpret_cast<Pixel*>(static_cast<char*>(memory) + i * one);
       b.stale = {0, 0, width_, height_};
-      wl_buffer_add_listener(b.buffer, &BUFFER_LISTENER, &b);
+      wl_buffer_add_listener(b.buffer, &BUFFER_LISTENER, this);
     }
     wl_shm_pool_destroy(pool);  // the buffers keep the memory
     close(fd);
@@ -405,7 +416,13 @@ class WaylandDisplay : public Display {
   }
   static constexpr wl_callback_listener FIRST_FRAME_LISTENER{FirstFrame};
 
-  static void Release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+  static void Release(void* data, wl_buffer* released) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    for (Buffer& b : self->buffers_) {
+      if (b.buffer == released) b.busy = false;
+    }
+    self->CommitPending();
+  }
   static constexpr wl_buffer_listener BUFFER_LISTENER{Release};
 
   static void Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
@@ -550,6 +567,8 @@ class WaylandDisplay : public Display {
   void* memory_ = nullptr;
   std::size_t memoryBytes_ = 0;
   std::array<Buffer, BUFFER_COUNT> buffers_;
+  const Picture* picture_ = nullptr;  // the screen picture last shown (the kit keeps it)
+  Rect pending_;                       // shown by the kit, not yet committed
   std::deque<DisplayEvent> events_;
   bool configured_ = false;
   bool shown_ = false;       // the first Show was made
