@@ -13,9 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "checked_vector.h"
-#include "figure.h"
 #include "figure_floor.h"
+#include "figure_runs.h"
 #include "random.h"
 #include "wayland_display.h"
 #include "window.h"
@@ -42,16 +41,7 @@ void WholeRunWayland(benchmark::State& state) {
   }
   window w(std::move(display), WIDTH, HEIGHT);
   w.ChangeTitle(BENCH_TITLE);
-  w.SetBuffering(true);
-  w.UpdateBuffer();
-  const checkedvector<int> noFormula;
-  std::size_t which = 0;
-  for (auto _ : state) {
-    which = 1 - which;
-    SeedRandom(SEEDS[which]);
-    benchmark::DoNotOptimize(MakeFigure(w, COLORS, true, noFormula));
-  }
-  if (!SameRowsAsFloor(w.Canvas(), which)) state.SkipWithError("the run drew other rows than the floor");
+  RunFigures(state, w);
 }
 
 // The bare window of the floor: the globals it needs, a toplevel, one buffer.

@@ -5,7 +5,8 @@
 #   wayland_session.sh begin DIR   starts both; DIR then holds run/wayland-1 (the compositor),
 #                                  swaysock (its IPC socket's path) and display (the X display)
 #   wayland_session.sh end DIR     ends both
-# sway refuses to run as root: as root it runs as nobody, in a runtime folder handed to it.
+# sway refuses to run as root: as root it runs as nobody, in a runtime folder handed to it (every
+# folder above DIR must then let nobody through).
 set -euo pipefail
 step=$1
 dir=$2
