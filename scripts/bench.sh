@@ -169,6 +169,7 @@ if wanted linux; then
 # Not in $out: every folder above the session must let sway's user (nobody, under root) through.
 session=$(mktemp -d)
 chmod 755 "$session"
+trap 'bash testing/wayland_session.sh end "$session"; rm -rf "$session" "$out"' EXIT
 bash testing/wayland_session.sh begin "$session" >/dev/null 2>"$out/bench-wayland.err" ||
   fail "no sway for the Wayland figures: $(tr '\n' ' ' <"$out/bench-wayland.err")"
 WAYLAND_DISPLAY="$session/run/wayland-1" "$bin/automaton_bench" --benchmark_filter=wayland \
@@ -189,6 +190,7 @@ kill "$wl_pid"
 wait "$wl_pid" 2>/dev/null || true
 bash testing/wayland_session.sh end "$session"
 rm -rf "$session"
+trap 'rm -rf "$out"' EXIT
 
 wl_floor=$(median floor/shown_rows_wayland "$out/bench-wayland.json")
 wl_run=$(median whole_run_k8/wayland "$out/bench-wayland.json")

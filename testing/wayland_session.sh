@@ -45,6 +45,11 @@ case "$step" in
     if [ "$(id -u)" -eq 0 ]; then
       chown nobody:nogroup "$dir/run"
       as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+      if ! "${as_user[@]}" test -w "$dir/run"; then
+        echo "wayland_session: nobody cannot reach $dir: every folder above it must let it through" >&2
+        end_session
+        exit 1
+      fi
     fi
     "${as_user[@]}" env -i HOME="$dir/run" XDG_RUNTIME_DIR="$dir/run" DISPLAY="$display" \
       WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 WAYLAND_DISPLAY= \
