@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -46,6 +47,7 @@ constexpr std::chrono::milliseconds ASK_INTERVAL{1};
 // How long the window may take to be configured and shown before the kit goes on anyway.
 constexpr std::chrono::milliseconds MAP_TIMEOUT{2000};
 constexpr int WAIT_FOREVER = -1;  // poll's timeout
+constexpr unsigned EVDEV_OFFSET = 8;  // xkb's key codes are wl_keyboard's plus 8
 
 // Buffers the compositor may hold at once: one shown, one on its way, one for us to fill.
 constexpr std::size_t BUFFER_COUNT = 3;
@@ -181,7 +183,15 @@ class WaylandDisplay : public Display {
       lastAsked_ = time;
       Read(0);
     }
-    if (events_.empty()) return {};
+    if (events_.empty()) {
+      // A held key's repeat, as an X server would have queued it.
+      const std::optional<unsigned> repeated = repeat_.Due(time);
+      if (repeated && xkbState_ != nullptr) {
+        const Key key = KeyOfPress(xkbState_, *repeated);
+        if (key.code != 0) return {DisplayEvent::KEY, {}, key};
+      }
+      return {};
+    }
     const DisplayEvent event = events_.front();
     events_.pop_front();
     return event;
@@ -500,11 +510,19 @@ class WaylandDisplay : public Display {
     self->xkbState_ = xkb_state_new(keymap);
   }
   static void KeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-  static void KeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    static_cast<WaylandDisplay*>(data)->repeat_.Stop();
+  }
   static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t,
                           std::uint32_t key, std::uint32_t state) {
     auto* self = static_cast<WaylandDisplay*>(data);
-    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || self->xkbState_ == nullptr) return;
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
+      self->repeat_.Release(key);
+      return;
+    }
+    if (self->xkbState_ == nullptr) return;
+    self->repeat_.Press(key, xkb_keymap_key_repeats(self->keymap_, key + EVDEV_OFFSET) != 0,
+                        std::chrono::steady_clock::now());
     const Key pressed = KeyOfPress(self->xkbState_, key);
     self->Push(pressed.code == 0 ? DisplayEvent{DisplayEvent::OTHER, {}, {}}
                                  : DisplayEvent{DisplayEvent::KEY, {}, pressed});
@@ -516,7 +534,9 @@ class WaylandDisplay : public Display {
       xkb_state_update_mask(self->xkbState_, depressed, latched, locked, 0, 0, group);
     }
   }
-  static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+  static void KeyboardRepeat(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    static_cast<WaylandDisplay*>(data)->repeat_.SetRate(rate, delay);
+  }
   static constexpr wl_keyboard_listener KEYBOARD_LISTENER{
       Keymap, KeyboardEnter, KeyboardLeave, KeyboardKey, KeyboardModifiers, KeyboardRepeat};
 
@@ -567,6 +587,7 @@ class WaylandDisplay : public Display {
   void* memory_ = nullptr;
   std::size_t memoryBytes_ = 0;
   std::array<Buffer, BUFFER_COUNT> buffers_;
+  KeyRepeat repeat_;
   const Picture* picture_ = nullptr;  // the screen picture last shown (the kit keeps it)
   Rect pending_;                       // shown by the kit, not yet committed
   std::deque<DisplayEvent> events_;

@@ -39,3 +39,26 @@ Key KeyOfPress(xkb_state* state, unsigned key) {
       xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0;
   return {KitKeyCode(symbol), control};
 }
+
+void KeyRepeat::SetRate(int rate, int delayMilliseconds) {
+  rate_ = rate;
+  delay_ = std::chrono::milliseconds(delayMilliseconds);
+}
+
+void KeyRepeat::Press(unsigned key, bool repeats, Clock::time_point at) {
+  if (!repeats) return;  // a modifier held for another key's repeats leaves them going
+  held_ = key;
+  next_ = at + delay_;
+}
+
+void KeyRepeat::Release(unsigned key) {
+  if (held_ == key) held_.reset();
+}
+
+void KeyRepeat::Stop() { held_.reset(); }
+
+std::optional<unsigned> KeyRepeat::Due(Clock::time_point now) {
+  if (!held_ || rate_ <= 0 || now < next_) return std::nullopt;
+  next_ = now + std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate_;
+  return held_;
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -102,5 +104,79 @@ INSTANTIATE_TEST_SUITE_P(
         // A layout without Latin letters: its Q key types й, no key of the kit's.
         KeyCase{"ru_q_key_is_short_i", "ru", {}, Q, {CYRILLIC_SHORT_I, false}}),
     CaseName);
+
+}  // namespace
+
+namespace {
+
+using Clock = KeyRepeat::Clock;
+using std::chrono::milliseconds;
+
+constexpr int RATE = 25;     // a second: one repeat each 40 ms
+constexpr int DELAY = 600;   // ms before the first
+constexpr unsigned KEY = 16;
+constexpr unsigned OTHER_KEY = 30;
+
+// What a step does to the held key, at a time from the start.
+struct Step {
+  enum Kind { PRESS, PRESS_NOT_REPEATING, RELEASE, RELEASE_OTHER, STOP, ASK } kind;
+  int at;                          // ms from the start
+  std::optional<unsigned> due{};   // for ASK: what is due
+};
+
+struct RepeatCase {
+  const char* name;
+  int rate;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) { *out << c.name; }
+std::string RepeatName(const ::testing::TestParamInfo<RepeatCase>& p) { return p.param.name; }
+
+class KeyRepeatTest : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(KeyRepeatTest, RepeatsTheHeldKeyAfterTheDelayAtTheRate) {
+  const Clock::time_point start{};
+  KeyRepeat repeat;
+  repeat.SetRate(GetParam().rate, DELAY);
+  for (const Step& step : GetParam().steps) {
+    const Clock::time_point at = start + milliseconds(step.at);
+    switch (step.kind) {
+      case Step::PRESS: repeat.Press(KEY, true, at); break;
+      case Step::PRESS_NOT_REPEATING: repeat.Press(OTHER_KEY, false, at); break;
+      case Step::RELEASE: repeat.Release(KEY); break;
+      case Step::RELEASE_OTHER: repeat.Release(OTHER_KEY); break;
+      case Step::STOP: repeat.Stop(); break;
+      case Step::ASK: EXPECT_EQ(repeat.Due(at), step.due) << "at " << step.at << " ms"; break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, KeyRepeatTest,
+    ::testing::Values(
+        RepeatCase{"none_before_the_delay", RATE,
+                   {{Step::PRESS, 0}, {Step::ASK, 0}, {Step::ASK, DELAY - 1}}},
+        RepeatCase{"then_one_each_interval", RATE,
+                   {{Step::PRESS, 0}, {Step::ASK, DELAY, KEY}, {Step::ASK, DELAY + 39},
+                    {Step::ASK, DELAY + 40, KEY}, {Step::ASK, DELAY + 79},
+                    {Step::ASK, DELAY + 80, KEY}}},
+        // Asked late, one repeat, the next an interval after the asking.
+        RepeatCase{"late_is_one_not_a_burst", RATE,
+                   {{Step::PRESS, 0}, {Step::ASK, DELAY + 1000, KEY}, {Step::ASK, DELAY + 1000},
+                    {Step::ASK, DELAY + 1039}, {Step::ASK, DELAY + 1040, KEY}}},
+        RepeatCase{"released_stops", RATE,
+                   {{Step::PRESS, 0}, {Step::RELEASE, 100}, {Step::ASK, DELAY + 100}}},
+        RepeatCase{"another_released_goes_on", RATE,
+                   {{Step::PRESS, 0}, {Step::RELEASE_OTHER, 100}, {Step::ASK, DELAY, KEY}}},
+        RepeatCase{"a_modifier_pressed_goes_on", RATE,
+                   {{Step::PRESS, 0}, {Step::PRESS_NOT_REPEATING, 100}, {Step::ASK, DELAY, KEY}}},
+        RepeatCase{"focus_lost_stops", RATE,
+                   {{Step::PRESS, 0}, {Step::STOP, 100}, {Step::ASK, DELAY}}},
+        RepeatCase{"rate_zero_never", 0, {{Step::PRESS, 0}, {Step::ASK, DELAY * 10}}},
+        RepeatCase{"pressed_again_waits_the_delay_again", RATE,
+                   {{Step::PRESS, 0}, {Step::ASK, DELAY, KEY}, {Step::PRESS, DELAY + 10},
+                    {Step::ASK, DELAY + 50}, {Step::ASK, 2 * DELAY + 10, KEY}}}),
+    RepeatName);
 
 }  // namespace
