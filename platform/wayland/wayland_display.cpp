@@ -49,7 +49,9 @@ constexpr std::chrono::milliseconds MAP_TIMEOUT{2000};
 constexpr int WAIT_FOREVER = -1;  // poll's timeout
 constexpr unsigned EVDEV_OFFSET = 8;  // xkb's key codes are wl_keyboard's plus 8
 
-// Buffers the compositor may hold at once: one shown, one on its way, one for us to fill.
+// Buffers the compositor may hold at once: one shown, one on its way, one for us to fill. They
+// are the window's size in pixels at buffer scale 1: a display scale (wl_output.scale) would
+// make them that many times larger and set wl_surface.set_buffer_scale to match.
 constexpr std::size_t BUFFER_COUNT = 3;
 // The kit's pixels (picture.h), 0x00RRGGBB in 32 bits: wl_shm's XRGB8888 as they are.
 constexpr std::uint32_t PIXEL_FORMAT = WL_SHM_FORMAT_XRGB8888;
