@@ -2,7 +2,8 @@
 // a few wl_shm buffers and committed with only the changed areas damaged, so that every row is
 // shown as it is drawn and no row waits for the compositor's frame. A buffer the compositor still
 // reads is never written: the next free one is brought up to date (what changed since it was
-// last shown, and the new areas). The frame is the compositor's where it offers xdg-decoration,
+// last shown, and the new areas); while the compositor holds them all, the rows shown meanwhile
+// go in the commit its next release makes. The frame is the compositor's where it offers xdg-decoration,
 // else libdecor's. Pointer releases, key presses (through the compositor's keymap) and close
 // requests are kept in a queue of our own, read once a call by Poll; pings are answered as they
 // come, also during the pause. A lost compositor ends the process with one line.
