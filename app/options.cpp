@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr const char* VERSION = KAPRENIA_VERSION;
-constexpr const char* WINDOW_SYSTEM_OPTION = "--window-system";  // then its name  // the project's version, given by CMake
+constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, given by CMake
+constexpr const char* WINDOW_SYSTEM_OPTION = "--window-system";  // then its name
 
 constexpr const char* USAGE =
     "Usage: kaprenia [--help | --version | --window-system wayland|x11]\n"

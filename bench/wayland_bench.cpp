@@ -1,7 +1,8 @@
 // The figure run of automaton_bench on the Wayland window (OpenWaylandDisplay), against its floor
 // there: the same 500 rows written straight into one wl_shm buffer of a bare xdg-shell window,
 // each committed with its row damaged as soon as it is written, with none of the kit's calls and
-// no wait for the compositor. Both need WAYLAND_DISPLAY (scripts/bench.sh begins a sway of its own).
+// no wait for the compositor. Both need WAYLAND_DISPLAY (scripts/bench.sh begins a sway of its
+// own).
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <poll.h>
@@ -60,15 +61,19 @@ struct BareWindow {
     auto* self = static_cast<BareWindow*>(data);
     const std::string what = interface;
     if (what == wl_compositor_interface.name) {
-      self->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+      self->compositor = static_cast<wl_compositor*>(
+          wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     } else if (what == wl_shm_interface.name) {
       self->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (what == xdg_wm_base_interface.name) {
-      self->base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+      self->base =
+          static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
     }
   }
   static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
-  static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+  static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) {
+    xdg_wm_base_pong(base, serial);
+  }
   static void Configure(void* data, xdg_surface* surface, std::uint32_t serial) {
     xdg_surface_ack_configure(surface, serial);
     static_cast<BareWindow*>(data)->configured = true;
@@ -162,7 +167,10 @@ void FloorShownRowsWayland(benchmark::State& state) {
   wl_display_roundtrip(bare.display);  // the compositor has had every row
 }
 
-BENCHMARK(WholeRunWayland)->Name("whole_run_k8/wayland")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRunWayland)
+    ->Name("whole_run_k8/wayland")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(FloorShownRowsWayland)
     ->Name("floor/shown_rows_wayland")
     ->Unit(benchmark::kMillisecond)

@@ -57,6 +57,6 @@ void ChooseWindowSystem(const std::string& name);
 // is the environment variable `name`, or null: the one chosen alone; else every one whose server
 // variable is set, and the last (the long-standing one, whose failure says what is missing)
 // whether or not it is. Indexes into `systems`; empty when `chosen` names none of them.
-std::vector<std::size_t> WindowSystemsToTry(std::span<const WindowSystem> systems,
-                                            const std::string& chosen,
-                                            const std::function<const char*(const char*)>& variable);
+std::vector<std::size_t> WindowSystemsToTry(
+    std::span<const WindowSystem> systems, const std::string& chosen,
+    const std::function<const char*(const char*)>& variable);

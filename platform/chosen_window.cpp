@@ -15,8 +15,8 @@ constexpr const char* REASON_SEPARATOR = "; ";
 
 std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error) {
   const std::span<const WindowSystem> systems = WindowSystems();
-  const std::vector<std::size_t> tried =
-      WindowSystemsToTry(systems, ChosenWindowSystem(), [](const char* name) { return std::getenv(name); });
+  const std::vector<std::size_t> tried = WindowSystemsToTry(
+      systems, ChosenWindowSystem(), [](const char* name) { return std::getenv(name); });
   error.clear();
   if (tried.empty()) {
     error = "this program has no window system \"" + ChosenWindowSystem() + "\"";

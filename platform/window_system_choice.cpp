@@ -15,12 +15,11 @@ std::string& Chosen() {
 
 const std::string& ChosenWindowSystem() { return Chosen(); }
 
-
 void ChooseWindowSystem(const std::string& name) { Chosen() = name; }
 
-std::vector<std::size_t> WindowSystemsToTry(std::span<const WindowSystem> systems,
-                                            const std::string& chosen,
-                                            const std::function<const char*(const char*)>& variable) {
+std::vector<std::size_t> WindowSystemsToTry(
+    std::span<const WindowSystem> systems, const std::string& chosen,
+    const std::function<const char*(const char*)>& variable) {
   std::vector<std::size_t> tried;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     if (!chosen.empty()) {

@@ -8,7 +8,7 @@ namespace kaptest {
 
 class WaylandSession {
  public:
-  WaylandSession();  // begins it; check Folder()
+  WaylandSession();   // begins it; check Folder()
   ~WaylandSession();  // ends what is left of it
   WaylandSession(const WaylandSession&) = delete;
   WaylandSession& operator=(const WaylandSession&) = delete;

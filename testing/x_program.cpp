@@ -191,7 +191,8 @@ class XProgram : public Program {
       }
     }
     const std::string program =
-        underWine_ && !launch.wineDesktop.empty() ? InDesktop(argv, launch.wineDesktop, path) : path;
+        underWine_ && !launch.wineDesktop.empty() ? InDesktop(argv, launch.wineDesktop, path)
+                                                  : path;
     if (!why_.empty()) return;
     argv.push_back(program);
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
@@ -222,7 +223,8 @@ class XProgram : public Program {
     }
     while (id_ == 0) {
       // In a desktop the window is a child of the desktop's, without a process of its own.
-      id_ = onWayland_ ? FindOnWayland() : x_->FindWindow(title_, FIND_STEP, inDesktop_ ? 0 : pid_);
+      id_ = onWayland_ ? FindOnWayland()
+                       : x_->FindWindow(title_, FIND_STEP, inDesktop_ ? 0 : pid_);
       if (id_ != 0) break;
       if (!Running()) {
         why = "the program ended with status " + std::to_string(WaitForExit({})) +

@@ -361,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Made to open on Wayland where no compositor answers: one line naming it, status 1.
 TEST(NoCompositorTest, OneLineOnStandardErrorAndStatusOne) {
-  if (!AbilitiesOf(TargetUnderTest()).ownCompositor) GTEST_SKIP() << "this target opens no Wayland window";
+  if (!AbilitiesOf(TargetUnderTest()).ownCompositor) {
+    GTEST_SKIP() << "this target opens no Wayland window";
+  }
   WaylandSession session;
   ASSERT_NE(session.Folder(), "") << "no Wayland session of our own";
   session.EndCompositor(SIGTERM);  // its socket's name stays, and nothing answers there

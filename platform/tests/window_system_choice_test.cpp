@@ -40,14 +40,17 @@ TEST_P(ChoiceTest, TriesTheseInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Environments, ChoiceTest,
     ::testing::Values(
-        ChoiceCase{"wayland_session", "", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+        ChoiceCase{"wayland_session",
+                   "",
+                   {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
                    {WAYLAND, X11}},
         ChoiceCase{"wayland_alone", "", {{"WAYLAND_DISPLAY", "wayland-0"}}, {WAYLAND, X11}},
         ChoiceCase{"x_session", "", {{"DISPLAY", ":0"}}, {X11}},
         ChoiceCase{"wayland_empty", "", {{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ":0"}}, {X11}},
         // Nothing set: X11's own reason is the one told.
         ChoiceCase{"nothing", "", {}, {X11}},
-        ChoiceCase{"forced_x11", "x11", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, {X11}},
+        ChoiceCase{
+            "forced_x11", "x11", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, {X11}},
         ChoiceCase{"forced_wayland", "wayland", {{"DISPLAY", ":0"}}, {WAYLAND}},
         ChoiceCase{"forced_unknown", "cocoa", {{"DISPLAY", ":0"}}, {}}),
     CaseName);

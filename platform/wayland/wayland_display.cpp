@@ -3,19 +3,18 @@
 // shown as it is drawn and no row waits for the compositor's frame. A buffer the compositor still
 // reads is never written: the next free one is brought up to date (what changed since it was
 // last shown, and the new areas); while the compositor holds them all, the rows shown meanwhile
-// go in the commit its next release makes. The frame is the compositor's where it offers xdg-decoration,
-// else libdecor's. Pointer releases, key presses (through the compositor's keymap) and close
-// requests are kept in a queue of our own, read once a call by Poll; pings are answered as they
-// come, also during the pause. A lost compositor ends the process with one line.
+// go in the commit its next release makes. The frame is the compositor's where it offers
+// xdg-decoration, else libdecor's. Pointer releases, key presses (through the compositor's keymap)
+// and close requests are kept in a queue of our own, read once a call by Poll; pings are answered
+// as they come, also during the pause. A lost compositor ends the process with one line.
 #include "wayland_display.h"
 
 #include <errno.h>
+#include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <libdecor.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -47,7 +46,7 @@ constexpr int DISPLAY_LOST_STATUS = 1;  // the kit's failure status, as when no 
 constexpr std::chrono::milliseconds ASK_INTERVAL{1};
 // How long the window may take to be configured and shown before the kit goes on anyway.
 constexpr std::chrono::milliseconds MAP_TIMEOUT{2000};
-constexpr int WAIT_FOREVER = -1;  // poll's timeout
+constexpr int WAIT_FOREVER = -1;      // poll's timeout
 constexpr unsigned EVDEV_OFFSET = 8;  // xkb's key codes are wl_keyboard's plus 8
 
 // Buffers the compositor may hold at once: one shown, one on its way, one for us to fill. They
@@ -307,7 +306,8 @@ class WaylandDisplay : public Display {
   void CopyRows(const Picture& picture, const Rect& area, Pixel* to) const {
     for (int y = area.y; y < area.Bottom(); ++y) {
       const Pixel* row = picture.Row(y);
-      std::copy(row + area.x, row + area.Right(), to + static_cast<std::size_t>(y) * width_ + area.x);
+      std::copy(row + area.x, row + area.Right(),
+                to + static_cast<std::size_t>(y) * width_ + area.x);
     }
   }
 
@@ -365,7 +365,8 @@ class WaylandDisplay : public Display {
     libdecor_frame_set_min_content_size(frame_, width_, height_);
     libdecor_frame_set_max_content_size(frame_, width_, height_);
     libdecor_frame_unset_capabilities(
-        frame_, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
+        frame_,
+        static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
     libdecor_frame_map(frame_);
     return true;
   }
@@ -382,7 +383,8 @@ class WaylandDisplay : public Display {
     };
     const std::string_view what = interface;
     if (what == wl_compositor_interface.name && self->compositor_ == nullptr) {
-      self->compositor_ = static_cast<wl_compositor*>(bind(&wl_compositor_interface, COMPOSITOR_VERSION));
+      self->compositor_ =
+          static_cast<wl_compositor*>(bind(&wl_compositor_interface, COMPOSITOR_VERSION));
     } else if (what == wl_shm_interface.name && self->shm_ == nullptr) {
       self->shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, SHM_VERSION));
     } else if (what == xdg_wm_base_interface.name && self->wmBase_ == nullptr) {
@@ -400,7 +402,9 @@ class WaylandDisplay : public Display {
   static constexpr wl_registry_listener REGISTRY_LISTENER{Global, GlobalRemove};
 
   // Answered at once, wherever the thread is reading: the compositor never thinks us hung.
-  static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+  static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) {
+    xdg_wm_base_pong(base, serial);
+  }
   static constexpr xdg_wm_base_listener WM_BASE_LISTENER{Ping};
 
   // Acknowledged at once, and once shown committed at once too: a compositor may wait for that
@@ -502,9 +506,9 @@ class WaylandDisplay : public Display {
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED) return;
-    xkb_keymap* keymap = xkb_keymap_new_from_string(
-        self->xkb_, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
-        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap =
+        xkb_keymap_new_from_string(self->xkb_, static_cast<const char*>(text),
+                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (keymap == nullptr) return;
     if (self->xkbState_ != nullptr) xkb_state_unref(self->xkbState_);
@@ -516,8 +520,8 @@ class WaylandDisplay : public Display {
   static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
     static_cast<WaylandDisplay*>(data)->repeat_.Stop();
   }
-  static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t,
-                          std::uint32_t key, std::uint32_t state) {
+  static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                          std::uint32_t state) {
     auto* self = static_cast<WaylandDisplay*>(data);
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
       self->repeat_.Release(key);
@@ -545,7 +549,8 @@ class WaylandDisplay : public Display {
 
   // libdecor's frame: the compositor's configure, applied at our fixed size; its close control.
   static void DecorError(libdecor*, libdecor_error, const char* message) {
-    std::fprintf(stderr, "%sthe window is gone: libdecor failed: %s\n", errorPrefix.c_str(), message);
+    std::fprintf(stderr, "%sthe window is gone: libdecor failed: %s\n", errorPrefix.c_str(),
+                 message);
     std::fflush(stderr);
     _exit(DISPLAY_LOST_STATUS);
   }
@@ -592,7 +597,7 @@ class WaylandDisplay : public Display {
   std::array<Buffer, BUFFER_COUNT> buffers_;
   KeyRepeat repeat_;
   const Picture* picture_ = nullptr;  // the screen picture last shown (the kit keeps it)
-  Rect pending_;                       // shown by the kit, not yet committed
+  Rect pending_;                      // shown by the kit, not yet committed
   std::deque<DisplayEvent> events_;
   bool configured_ = false;
   bool shown_ = false;       // the first Show was made
@@ -603,11 +608,22 @@ class WaylandDisplay : public Display {
   std::chrono::steady_clock::time_point lastAsked_;
 };
 
-libdecor_interface WaylandDisplay::DECOR_LISTENER{WaylandDisplay::DecorError, {}, {}, {}, {}, {},
-                                                  {}, {}, {}, {}, {}};
-libdecor_frame_interface WaylandDisplay::FRAME_LISTENER{
-    WaylandDisplay::FrameConfigure, WaylandDisplay::FrameClose, WaylandDisplay::FrameCommit,
-    WaylandDisplay::FrameDismissPopup, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+libdecor_interface WaylandDisplay::DECOR_LISTENER{
+    WaylandDisplay::DecorError, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+libdecor_frame_interface WaylandDisplay::FRAME_LISTENER{WaylandDisplay::FrameConfigure,
+                                                        WaylandDisplay::FrameClose,
+                                                        WaylandDisplay::FrameCommit,
+                                                        WaylandDisplay::FrameDismissPopup,
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {},
+                                                        {}};
 
 }  // namespace
 
@@ -631,7 +647,8 @@ std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, in
   }
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
-    error = "the Wayland compositor \"" + name + "\" cannot be reached (" + std::strerror(errno) + ")";
+    error =
+        "the Wayland compositor \"" + name + "\" cannot be reached (" + std::strerror(errno) + ")";
     return nullptr;
   }
   auto window = std::make_unique<WaylandDisplay>(display, width, height);

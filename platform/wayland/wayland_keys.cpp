@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr unsigned EVDEV_OFFSET = 8;  // xkb's key codes are evdev's plus 8
+constexpr unsigned EVDEV_OFFSET = 8;                // xkb's key codes are evdev's plus 8
 constexpr xkb_keysym_t FIRST_LATIN1_KEYSYM = 0x20;  // keysyms 0x20..0xFF are Latin-1 characters
 constexpr xkb_keysym_t LAST_LATIN1_KEYSYM = 0xFF;
-constexpr std::uint32_t FIRST_PRINTABLE = 0x20;     // below: control characters
+constexpr std::uint32_t FIRST_PRINTABLE = 0x20;  // below: control characters
 
 }  // namespace
 

@@ -35,7 +35,7 @@ constexpr unsigned DOWN = 108;
 constexpr unsigned EVDEV_OFFSET = 8;
 
 constexpr int CYRILLIC_SHORT_I = 0x439;  // й, on the Russian layout's Q key
-constexpr int LATIN_SMALL_ENG = 0x14B;  // ŋ, AltGr+G on the German layout
+constexpr int LATIN_SMALL_ENG = 0x14B;   // ŋ, AltGr+G on the German layout
 constexpr int NONE = 0;
 
 struct KeyCase {
@@ -112,16 +112,16 @@ namespace {
 using Clock = KeyRepeat::Clock;
 using std::chrono::milliseconds;
 
-constexpr int RATE = 25;     // a second: one repeat each 40 ms
-constexpr int DELAY = 600;   // ms before the first
+constexpr int RATE = 25;    // a second: one repeat each 40 ms
+constexpr int DELAY = 600;  // ms before the first
 constexpr unsigned KEY = 16;
 constexpr unsigned OTHER_KEY = 30;
 
 // What a step does to the held key, at a time from the start.
 struct Step {
   enum Kind { PRESS, PRESS_NOT_REPEATING, RELEASE, RELEASE_OTHER, STOP, ASK } kind;
-  int at;                          // ms from the start
-  std::optional<unsigned> due{};   // for ASK: what is due
+  int at;                         // ms from the start
+  std::optional<unsigned> due{};  // for ASK: what is due
 };
 
 struct RepeatCase {
@@ -155,28 +155,44 @@ TEST_P(KeyRepeatTest, RepeatsTheHeldKeyAfterTheDelayAtTheRate) {
 INSTANTIATE_TEST_SUITE_P(
     Holds, KeyRepeatTest,
     ::testing::Values(
-        RepeatCase{"none_before_the_delay", RATE,
+        RepeatCase{"none_before_the_delay",
+                   RATE,
                    {{Step::PRESS, 0}, {Step::ASK, 0}, {Step::ASK, DELAY - 1}}},
-        RepeatCase{"then_one_each_interval", RATE,
-                   {{Step::PRESS, 0}, {Step::ASK, DELAY, KEY}, {Step::ASK, DELAY + 39},
-                    {Step::ASK, DELAY + 40, KEY}, {Step::ASK, DELAY + 79},
+        RepeatCase{"then_one_each_interval",
+                   RATE,
+                   {{Step::PRESS, 0},
+                    {Step::ASK, DELAY, KEY},
+                    {Step::ASK, DELAY + 39},
+                    {Step::ASK, DELAY + 40, KEY},
+                    {Step::ASK, DELAY + 79},
                     {Step::ASK, DELAY + 80, KEY}}},
         // Asked late, one repeat, the next an interval after the asking.
-        RepeatCase{"late_is_one_not_a_burst", RATE,
-                   {{Step::PRESS, 0}, {Step::ASK, DELAY + 1000, KEY}, {Step::ASK, DELAY + 1000},
-                    {Step::ASK, DELAY + 1039}, {Step::ASK, DELAY + 1040, KEY}}},
-        RepeatCase{"released_stops", RATE,
+        RepeatCase{"late_is_one_not_a_burst",
+                   RATE,
+                   {{Step::PRESS, 0},
+                    {Step::ASK, DELAY + 1000, KEY},
+                    {Step::ASK, DELAY + 1000},
+                    {Step::ASK, DELAY + 1039},
+                    {Step::ASK, DELAY + 1040, KEY}}},
+        RepeatCase{"released_stops",
+                   RATE,
                    {{Step::PRESS, 0}, {Step::RELEASE, 100}, {Step::ASK, DELAY + 100}}},
-        RepeatCase{"another_released_goes_on", RATE,
+        RepeatCase{"another_released_goes_on",
+                   RATE,
                    {{Step::PRESS, 0}, {Step::RELEASE_OTHER, 100}, {Step::ASK, DELAY, KEY}}},
-        RepeatCase{"a_modifier_pressed_goes_on", RATE,
+        RepeatCase{"a_modifier_pressed_goes_on",
+                   RATE,
                    {{Step::PRESS, 0}, {Step::PRESS_NOT_REPEATING, 100}, {Step::ASK, DELAY, KEY}}},
-        RepeatCase{"focus_lost_stops", RATE,
-                   {{Step::PRESS, 0}, {Step::STOP, 100}, {Step::ASK, DELAY}}},
+        RepeatCase{
+            "focus_lost_stops", RATE, {{Step::PRESS, 0}, {Step::STOP, 100}, {Step::ASK, DELAY}}},
         RepeatCase{"rate_zero_never", 0, {{Step::PRESS, 0}, {Step::ASK, DELAY * 10}}},
-        RepeatCase{"pressed_again_waits_the_delay_again", RATE,
-                   {{Step::PRESS, 0}, {Step::ASK, DELAY, KEY}, {Step::PRESS, DELAY + 10},
-                    {Step::ASK, DELAY + 50}, {Step::ASK, 2 * DELAY + 10, KEY}}}),
+        RepeatCase{"pressed_again_waits_the_delay_again",
+                   RATE,
+                   {{Step::PRESS, 0},
+                    {Step::ASK, DELAY, KEY},
+                    {Step::PRESS, DELAY + 10},
+                    {Step::ASK, DELAY + 50},
+                    {Step::ASK, 2 * DELAY + 10, KEY}}}),
     RepeatName);
 
 }  // namespace
