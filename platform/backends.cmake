@@ -24,6 +24,10 @@
 #                                    and measuring programs that start it
 #   KAPRENIA_TEXT_IN_UNIT_TESTS      the text engine draws glyphs in the unit tests (node has no
 #                                    canvas, the null backend draws boxes)
+#   KAPRENIA_FONTS_IN_UNIT_TESTS     the text engine fits fonts in the unit tests (node has no
+#                                    canvas to fit them with)
+#   KAPRENIA_TESTS_CAPTURE_OUTPUT    a unit test reads back what it prints (under node GoogleTest's
+#                                    capture ends the test program)
 #   KAPRENIA_TESTS_READ_PROC         a unit test runs as a Linux process and may read its /proc
 #   KAPRENIA_PACKAGING               how the program is delivered: desktop (the desktop entry,
 #                                    icons and manual page), windows (the .exe's resources and a
@@ -60,6 +64,8 @@ set(KAPRENIA_BACKEND_TEXT_TESTS "")
 set(KAPRENIA_BACKEND_COMMAND_LINE kaprenia_command_line_plain)
 set(KAPRENIA_CAN_TEST_IN_X_SERVER OFF)
 set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
+set(KAPRENIA_FONTS_IN_UNIT_TESTS ON)
+set(KAPRENIA_TESTS_CAPTURE_OUTPUT ON)
 set(KAPRENIA_PACKAGING none)
 set(KAPRENIA_PROGRAM_SUFFIX "")
 set(KAPRENIA_TEST_LINK_OPTIONS "")
@@ -127,6 +133,8 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   # here only how it names a face in CSS.
   set(KAPRENIA_BACKEND_TEXT_TESTS css_family_test.cpp)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
+  set(KAPRENIA_FONTS_IN_UNIT_TESTS OFF)
+  set(KAPRENIA_TESTS_CAPTURE_OUTPUT OFF)
   set(KAPRENIA_PACKAGING page)
   set(KAPRENIA_PROGRAM_SUFFIX .html)  # the program is its page, everything inside
   # Optimised whole in every build type, with WebAssembly's 128-bit vectors, which every current
