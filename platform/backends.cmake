@@ -4,7 +4,8 @@
 # The root CMakeLists.txt includes this file first; platform/CMakeLists.txt builds the folders.
 #
 # What a backend registers:
-#   KAPRENIA_BACKEND_FOLDERS         its folders under platform/ (null/ is built in every build)
+#   KAPRENIA_BACKEND_FOLDERS         its folders under platform/ (headless/ and null/ are built
+#                                    in every build)
 #   KAPRENIA_BACKEND_TEXT            the library of its OpenTextEngine (backend.h); the unit
 #                                    tests' headless windows draw text with it too
 #   KAPRENIA_BACKEND_PAUSE           the library of its Pause and YieldEachFrame where every
@@ -153,7 +154,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "null")
   # The template of a new port (platform/null/): a window that shows nothing, text of fixed
   # metrics, a thread's sleep; built in every build for its own tests.
   set(KAPRENIA_BACKEND_FOLDERS "")
-  set(KAPRENIA_BACKEND_TEXT kaprenia_text_fixed)
+  set(KAPRENIA_BACKEND_TEXT kaprenia_text_null)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_null)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)  # boxes: no two labels told apart by their ink
