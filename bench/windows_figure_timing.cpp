@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "checked_vector.h"
+#include "backend.h"
 #include "display.h"
 #include "figure.h"
 #include "figure_floor.h"
