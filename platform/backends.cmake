@@ -14,7 +14,8 @@
 #                                    needs its window (a browser page's)
 #   KAPRENIA_BACKEND_COMMAND_LINE    the library of its ProgramArguments and PrintAnswer
 #                                    (command_line.h), where its window's library has not them
-#   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests in platform/tests, if any
+#   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests, if any, in its folder (paths
+#                                    under platform/), built into the kit's unit tests
 # What it can do (each OFF unless it says so):
 #   KAPRENIA_CAN_RUN_BUILT_PROGRAMS  the build machine runs what this build makes (the window's
 #                                    icon drawn at build time, the tools, Google Benchmark)
@@ -95,7 +96,7 @@ if(KAPRENIA_BACKEND STREQUAL "x11")
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_freetype)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_x11)
-  set(KAPRENIA_BACKEND_TEXT_TESTS text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS freetype/tests/text_test.cpp)
   set(KAPRENIA_CAN_TEST_IN_X_SERVER ${KAPRENIA_CAN_RUN_BUILT_PROGRAMS})
   set(KAPRENIA_PACKAGING desktop)
 elseif(KAPRENIA_BACKEND STREQUAL "win32")
@@ -107,7 +108,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_win32)  # a finer timer than Sleep's tick
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_win32)
   set(KAPRENIA_BACKEND_COMMAND_LINE "")  # UTF-16 arguments and the console: the window's library
-  set(KAPRENIA_BACKEND_TEXT_TESTS gdi_text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS win32/tests/gdi_text_test.cpp)
   set(KAPRENIA_PACKAGING windows)
   # Seen whole, mingw-w64's GCC 12 warns falsely that a std::wstring made from FormatMessageW's
   # buffer reads beyond it.
@@ -132,7 +133,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_web)
   # Node has no canvas to draw text with: the canvas's text is tested in the page (web.e2e.*),
   # here only how it names a face in CSS.
-  set(KAPRENIA_BACKEND_TEXT_TESTS css_family_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS web/tests/css_family_test.cpp)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
   set(KAPRENIA_FONTS_IN_UNIT_TESTS OFF)
   set(KAPRENIA_TESTS_CAPTURE_OUTPUT OFF)
