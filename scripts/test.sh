@@ -7,7 +7,8 @@
 # (firefox.e2e.*) and WebKitGTK (webkit.e2e.*), registered by the debug build; and the packages
 # users download, built twice and compared (scripts/reproduce.sh), checked by the debug build's
 # package.* tests; and the whole program on the null backend (a window that shows nothing), the
-# template of a new port, with every test that applies to it. Warnings are errors in CI.
+# template of a new port, with every test that applies to it, and a new backend made by the
+# README's steps (scripts/port-test.sh). Warnings are errors in CI.
 # Usage: scripts/test.sh [--quick]
 #   --quick  the debug build and its tests only (no Windows, no browser), for one's own
 #            iterations; CI runs the whole.
@@ -85,3 +86,10 @@ for preset in "${presets[@]}"; do
   echo "== $preset tests"
   "${xvfb[@]}" ctest --preset "$preset"
 done
+
+# ---- A new backend made by following the README's "Adding a backend" word for word, in a copy
+# of the tree: it builds and passes the contract's tests ----------------------------------------
+if $others; then
+  echo "== a new backend, by the README's steps"
+  bash scripts/port-test.sh
+fi
