@@ -33,7 +33,10 @@ awk -v dir="$blocks" '
 ' <<<"$section"
 shopt -s nullglob
 steps=("$blocks"/*)
-[ "${#steps[@]}" -ge 3 ] || { echo "port-test: the README's steps have ${#steps[@]} blocks" >&2; exit 1; }
+if [ "${#steps[@]}" -lt 3 ]; then
+  echo "port-test: the README's steps have ${#steps[@]} blocks, not a copy, a block and a build" >&2
+  exit 1
+fi
 for step in "${steps[@]}"; do
   sed -i "s/<name>/$name/g" "$step"
   case "$step" in
@@ -45,8 +48,11 @@ for step in "${steps[@]}"; do
       echo "== port-test: registered in platform/backends.cmake" >&2
       backends="$tree/platform/backends.cmake"
       awk -v block="$step" '
-        pending != "" { if ($0 ~ /Unknown KAPRENIA_BACKEND/) { while ((getline line < block) > 0) print line }
-                        print pending; pending = "" }
+        pending != "" {
+          if ($0 ~ /Unknown KAPRENIA_BACKEND/) { while ((getline line < block) > 0) print line }
+          print pending
+          pending = ""
+        }
         /^else\(\)$/ { pending = $0; next }
         { print }
       ' "$backends" >"$backends.new"
@@ -59,10 +65,11 @@ for step in "${steps[@]}"; do
 done
 
 # The port changed platform/ alone (its build went to build/).
-changed=$(diff -rq "$work/before" "$tree" -x build | grep -v "^Only in $tree/platform\|^Files $work/before/platform/" || true)
+changed=$(diff -rq "$work/before" "$tree" -x build |
+  grep -v "^Only in $tree/platform\|^Files $work/before/platform/" || true)
 if [ -n "$changed" ]; then
   echo "port-test: the steps changed files outside platform/:" >&2
   echo "$changed" >&2
   exit 1
 fi
-echo "port-test: the backend '$name' made by the README's steps builds and passes the contract's tests" >&2
+echo "port-test: '$name', made by the README's steps, builds and passes the contract's tests" >&2
