@@ -32,4 +32,9 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(
   -fstack-clash-protection -fcf-protection
   "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${KAPRENIA_FORTIFY_LEVEL}>")
-add_link_options(-Wl,-z,relro -Wl,-z,now)
+# Full RELRO with BIND_NOW where the linker has them (an ELF linker's; Apple's ld has neither).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,relro,-z,now" KAPRENIA_LINKER_BINDS_NOW)
+if(KAPRENIA_LINKER_BINDS_NOW)
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()

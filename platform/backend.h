@@ -1,13 +1,17 @@
-// Everything a backend gives the kit: the four functions below, found when the program is
-// linked. A backend is one folder of platform/ that defines all four (null/ is the one to copy)
-// and one block in platform/backends.cmake that registers it and says what it can do; the
-// README's "Adding a backend" has the steps. Its window implements Display (display.h: Show,
+// Everything a backend gives the kit: the six functions below, found when the program is
+// linked. A backend is one folder of platform/ that defines them (null/ is the one to copy; the
+// command line's two come from command_line.cpp unless its system keeps the command line
+// otherwise) and one block in platform/backends.cmake that registers it and says what it can do;
+// the README's "Adding a backend" has the steps. Its window implements Display (display.h: Show,
 // Poll and SetTitle; Settle, ScreenMemory and SetIcons where the window system gains by them),
-// its text engine TextEngine (font.h). Nothing outside platform/ names a backend.
+// its text engine TextEngine (font.h). Only platform/ includes this header: the program reaches
+// Pause through window.h and the command line through command_line.h, and nothing outside
+// platform/ names a backend.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Display;
 class TextEngine;
@@ -27,3 +31,11 @@ void Pause(unsigned long milliseconds);
 // Called by the kit after each shown update: the kit relies on it returning at once, unless the
 // window shows nothing until the thread is given back (a browser page), once a frame at most.
 void YieldEachFrame();
+
+// The arguments after the program's name, as UTF-8 (Windows keeps them as UTF-16).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Prints `out` on standard output and `err` on standard error, where the user who started the
+// program reads them: on Windows a program without standard handles prints to the console it
+// was started from, and when there is none shows them in a message box as it ends.
+void PrintAnswer(const std::string& out, const std::string& err);

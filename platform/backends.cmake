@@ -4,7 +4,8 @@
 # The root CMakeLists.txt includes this file first; platform/CMakeLists.txt builds the folders.
 #
 # What a backend registers:
-#   KAPRENIA_BACKEND_FOLDERS         its folders under platform/ (null/ is built in every build)
+#   KAPRENIA_BACKEND_FOLDERS         its folders under platform/ (headless/ and null/ are built
+#                                    in every build)
 #   KAPRENIA_BACKEND_TEXT            the library of its OpenTextEngine (backend.h); the unit
 #                                    tests' headless windows draw text with it too
 #   KAPRENIA_BACKEND_PAUSE           the library of its Pause and YieldEachFrame where every
@@ -13,7 +14,8 @@
 #                                    needs its window (a browser page's)
 #   KAPRENIA_BACKEND_COMMAND_LINE    the library of its ProgramArguments and PrintAnswer
 #                                    (command_line.h), where its window's library has not them
-#   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests in platform/tests, if any
+#   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests, if any, in its folder (paths
+#                                    under platform/), built into the kit's unit tests
 # What it can do (each OFF unless it says so):
 #   KAPRENIA_CAN_RUN_BUILT_PROGRAMS  the build machine runs what this build makes (the window's
 #                                    icon drawn at build time, the tools, Google Benchmark)
@@ -24,6 +26,10 @@
 #                                    and measuring programs that start it
 #   KAPRENIA_TEXT_IN_UNIT_TESTS      the text engine draws glyphs in the unit tests (node has no
 #                                    canvas, the null backend draws boxes)
+#   KAPRENIA_FONTS_IN_UNIT_TESTS     the text engine fits fonts in the unit tests (node has no
+#                                    canvas to fit them with)
+#   KAPRENIA_TESTS_CAPTURE_OUTPUT    a unit test reads back what it prints (under node GoogleTest's
+#                                    capture ends the test program)
 #   KAPRENIA_TESTS_READ_PROC         a unit test runs as a Linux process and may read its /proc
 #   KAPRENIA_PACKAGING               how the program is delivered: desktop (the desktop entry,
 #                                    icons and manual page), windows (the .exe's resources and a
@@ -60,6 +66,8 @@ set(KAPRENIA_BACKEND_TEXT_TESTS "")
 set(KAPRENIA_BACKEND_COMMAND_LINE kaprenia_command_line_plain)
 set(KAPRENIA_CAN_TEST_IN_X_SERVER OFF)
 set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
+set(KAPRENIA_FONTS_IN_UNIT_TESTS ON)
+set(KAPRENIA_TESTS_CAPTURE_OUTPUT ON)
 set(KAPRENIA_PACKAGING none)
 set(KAPRENIA_PROGRAM_SUFFIX "")
 set(KAPRENIA_TEST_LINK_OPTIONS "")
@@ -88,7 +96,7 @@ if(KAPRENIA_BACKEND STREQUAL "x11")
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_freetype)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_x11)
-  set(KAPRENIA_BACKEND_TEXT_TESTS text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS freetype/tests/text_test.cpp)
   set(KAPRENIA_CAN_TEST_IN_X_SERVER ${KAPRENIA_CAN_RUN_BUILT_PROGRAMS})
   set(KAPRENIA_PACKAGING desktop)
 elseif(KAPRENIA_BACKEND STREQUAL "win32")
@@ -100,7 +108,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_win32)  # a finer timer than Sleep's tick
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_win32)
   set(KAPRENIA_BACKEND_COMMAND_LINE "")  # UTF-16 arguments and the console: the window's library
-  set(KAPRENIA_BACKEND_TEXT_TESTS gdi_text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS win32/tests/gdi_text_test.cpp)
   set(KAPRENIA_PACKAGING windows)
   # Seen whole, mingw-w64's GCC 12 warns falsely that a std::wstring made from FormatMessageW's
   # buffer reads beyond it.
@@ -125,8 +133,10 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_web)
   # Node has no canvas to draw text with: the canvas's text is tested in the page (web.e2e.*),
   # here only how it names a face in CSS.
-  set(KAPRENIA_BACKEND_TEXT_TESTS css_family_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS web/tests/css_family_test.cpp)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
+  set(KAPRENIA_FONTS_IN_UNIT_TESTS OFF)
+  set(KAPRENIA_TESTS_CAPTURE_OUTPUT OFF)
   set(KAPRENIA_PACKAGING page)
   set(KAPRENIA_PROGRAM_SUFFIX .html)  # the program is its page, everything inside
   # Optimised whole in every build type, with WebAssembly's 128-bit vectors, which every current
@@ -145,7 +155,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "null")
   # The template of a new port (platform/null/): a window that shows nothing, text of fixed
   # metrics, a thread's sleep; built in every build for its own tests.
   set(KAPRENIA_BACKEND_FOLDERS "")
-  set(KAPRENIA_BACKEND_TEXT kaprenia_text_fixed)
+  set(KAPRENIA_BACKEND_TEXT kaprenia_text_null)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_null)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)  # boxes: no two labels told apart by their ink

@@ -1,7 +1,7 @@
 // The narrow seam between the window kit and whatever shows its picture: a backend's window
-// (backend.h's OpenDisplay), or the headless display of the tests (null/). A display only shows
-// regions of a finished picture and hands over the window system's messages one at a time; it
-// never draws.
+// (backend.h's OpenDisplay), or the headless display of the tests (headless/). A display only
+// shows regions of a finished picture and hands over the window system's messages one at a time;
+// it never draws.
 #pragma once
 
 #include <functional>

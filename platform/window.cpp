@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "backend.h"
 #include "display.h"
 #include "font.h"
 

@@ -19,13 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"  // Pause, for the program's idle loop
 #include "fraction.h"
 #include "kit.h"
 #include "picture.h"
 
 class Display;
 class TextEngine;
+
+// The backend's Pause (backend.h, where what it does is said), for the program's idle loop.
+void Pause(unsigned long milliseconds);
 
 class window {
  public:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend.h"
 #include "display.h"
 #include "font.h"
 #include "window.h"

@@ -151,19 +151,19 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
 fi
 
 # ---- Windows: the .exe under Wine, in an X server of its own ---------------------------------
-# windows_figure_timing times a whole k=8 figure in the real Win32 window against its floor in
+# figure_timing times a whole k=8 figure in the real Win32 window against its floor in
 # one process (median of 15, interleaved); kaprenia_measure drives the real .exe as above, and
 # counts the wineserver's CPU with the idle program's.
 if wanted windows; then
 cmake --preset windows -DKAPRENIA_BENCHMARKS=ON >/dev/null
-cmake --build --preset windows --target kaprenia windows_figure_timing >/dev/null
+cmake --build --preset windows --target kaprenia figure_timing >/dev/null
 prefix="$PWD/build/windows/wineprefix"
 stop_wineserver() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$out"; }
 trap stop_wineserver EXIT
 # A Wine session left by another run may hold its desktop on another X server.
 scripts/wine-run.sh "$prefix" --end-session
 "${xvfb[@]}" bash -c '
-  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/windows_figure_timing.exe" \
+  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/figure_timing.exe" \
     >"$2/win_timing.txt" 2>"$2/win_timing.err"
   "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" \
     >"$2/win_program.txt" 2>"$2/win_program.err"

@@ -44,6 +44,8 @@ struct Abilities {
                                      // a Wine virtual desktop shows it
   bool facelessWithoutFontconfig = false;  // an empty FONTCONFIG_FILE leaves it no face at all
   bool capturedWithoutFonts = false;       // its pixels can be read while it has no font
+  bool page = false;  // a page in a browser, which shares its keys and its window with it
+  bool takesFloodsFast = false;  // ten thousand clicks reach it in seconds, not in minutes
 };
 
 // How to start the program under test. `target` names where it runs:
@@ -117,8 +119,6 @@ inline constexpr int TIMED_OUT = -1;
 std::string TargetUnderTest();
 // What `target` can do; an unknown target, nothing.
 Abilities AbilitiesOf(const std::string& target);
-// The browser engine of a page target: "chromium", "firefox" or "webkit"; empty for the others.
-std::string BrowserEngine(const std::string& target);
 
 // Starts the program as `launch` says. Never null: a program that could not be started says so
 // through WaitForWindow's `why` and is not Running().

@@ -71,7 +71,6 @@ bool WaitForPixel(Program& program, Point p, const color& colour) {
 
 constexpr int FLOOD_CLICKS = 10000;
 constexpr unsigned FLOOD_SEED = 1234;  // the same flood every time
-constexpr const char* FLOODED_ENGINE = "chromium";  // the one browser engine flooded
 // Shares of the flood. GO is frequent and BACK rare, so that figures take most of the clicks
 // queued while the program is idle (one a pass, twenty a second), and the queue is worked off.
 constexpr double GO_SHARE = 0.15;
@@ -161,10 +160,8 @@ bool SameTopRow(const Picture& row, const Picture& image) {
 }
 
 TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
-  // Ten thousand clicks take minutes in a browser: the page is flooded in Chromium only.
-  const std::string engine = BrowserEngine(TargetUnderTest());
-  if (!engine.empty() && engine != FLOODED_ENGINE) {
-    GTEST_SKIP() << "the page is flooded in " << FLOODED_ENGINE << " only, not in " << engine;
+  if (!AbilitiesOf(TargetUnderTest()).takesFloodsFast) {
+    GTEST_SKIP() << "ten thousand clicks take minutes to reach this target";
   }
   std::string why;
   const std::unique_ptr<Program> program = OpenProgram({}, why);

@@ -379,7 +379,7 @@ class MissingFaceTest : public ProgramTest, public ::testing::WithParamInterface
  protected:
   std::optional<Launch> HowToStart() override {
     const std::string target = TargetUnderTest();
-    const bool page = !BrowserEngine(target).empty();
+    const bool page = AbilitiesOf(target).page;
     const MissingFace& missing = GetParam();
     // Wine takes its fonts from its own folder, not from fontconfig.
     if (missing.fontconfig && !AbilitiesOf(target).fontsFromFontconfig) return std::nullopt;

@@ -86,7 +86,7 @@ std::unique_ptr<Program> StartPage() {
   return program;
 }
 
-bool OnAPage() { return !BrowserEngine(TargetUnderTest()).empty(); }
+bool OnAPage() { return AbilitiesOf(TargetUnderTest()).page; }
 constexpr const char* NO_PAGE = "only a page shares its keys and its window with a browser";
 
 TEST(PageE2e, TheBrowsersKeysAndUnboundKeysReachItUnpreventedAndDoNothing) {
