@@ -14,8 +14,10 @@
 #                       tools (apt, simulating against an empty status)
 #   windows-installer   under Wine, in a prefix of its own: silent install, files, shortcut and
 #                       uninstall entry; the installed .exe starts to the control panel
-#                       (E2E_PROGRAM, through the testing library's wine: target); silent
-#                       uninstall leaves the prefix as it found it
+#                       (E2E_PROGRAM, through the testing library's wine: target); while it
+#                       runs the uninstaller refuses (error level 2) and removes nothing; after
+#                       it, installed again over itself, silent uninstall leaves the prefix as
+#                       it found it, with or without a per-user programs folder of its own
 set -euo pipefail
 export TZ=UTC  # times in tools' output (objdump), as package.sh writes them
 check=$1
@@ -152,12 +154,28 @@ windows-installer)
     (cd "$prefix/drive_c" && find . -not -path './windows/*' | sort)
     grep -i kaprenia "$prefix"/*.reg || true
   }
-  snapshot >"$work/before"
+  # Wine's own temporary files come and go; everything else is as in the other snapshot.
+  same_as() {
+    snapshot >"$work/now"
+    diff "$work/$1" "$work/now" | grep '^[<>]' | grep -v '/Temp/' || true
+  }
   unix_path() { winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null; }  # no spaces
+  install() {
+    wine "$setup" /S
+    wineserver -w
+  }
+  # The uninstaller copies itself to the temporary folder and runs from there: wait for it.
+  uninstall() {
+    wine "$dir/uninstall.exe" /S
+    wineserver -w
+  }
+  local_app_data=$(unix_path '%LOCALAPPDATA%')
+  dir=$local_app_data/Programs/Kaprenia
+  # A fresh prefix has no per-user programs folder: the install makes it.
+  [ ! -e "$local_app_data/Programs" ] || fail "a fresh prefix already has $local_app_data/Programs"
+  snapshot >"$work/before"
 
-  wine "$setup" /S
-  wineserver -w
-  dir=$(unix_path '%LOCALAPPDATA%')/Programs/Kaprenia
+  install
   for f in kaprenia.exe uninstall.exe; do [ -f "$dir/$f" ] || fail "not installed: $dir/$f"; done
   shortcut="$(unix_path '%APPDATA%')/Microsoft/Windows/Start Menu/Programs/Kaprenia.lnk"
   [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
@@ -180,14 +198,46 @@ windows-installer)
     --gtest_filter=ProgramTest.StartsWithTheControlPanelInATitledWindowAtTheTopLeft ||
     fail "the installed .exe did not start to the control panel"
   wineserver -w
+  snapshot >"$work/installed"
 
-  # The uninstaller copies itself to the temporary folder and runs from there: wait for it.
-  wine "$dir/uninstall.exe" /S
+  # While the program runs (its window is up), the uninstaller refuses and removes nothing. Its
+  # error level reaches the caller only from a copy run with _?=<folder> (NSIS's own way).
+  wine "$dir/kaprenia.exe" >"$work/running.log" 2>&1 &
+  running=$!
+  windows=""
+  for _ in $(seq 600); do  # at most a minute: a cold Wine takes seconds
+    windows=$(xwininfo -root -tree 2>/dev/null | grep -F '("kaprenia.exe"' || true)
+    [ -n "$windows" ] && break
+    kill -0 "$running" 2>/dev/null || fail "the installed .exe ended at once: $(cat "$work/running.log")"
+    sleep 0.1
+  done
+  [ -n "$windows" ] || fail "the installed .exe opened no window"
+  cp "$dir/uninstall.exe" "$work/uninstall-copy.exe"
+  windows_dir=$(winepath -w "$dir")
+  set +e
+  wine "$work/uninstall-copy.exe" /S "_?=$windows_dir"
+  level=$?
+  set -e
+  [ "$level" -eq 2 ] || fail "uninstalling while the program runs gave error level $level, not 2"
+  kill "$running"
+  wait "$running" || true
   wineserver -w
-  snapshot >"$work/after"
-  # Wine's own temporary files come and go; everything else is as before the install.
-  changes=$(diff "$work/before" "$work/after" | grep '^[<>]' | grep -v '/Temp/' || true)
+  changes=$(same_as installed)
+  [ -z "$changes" ] || fail "uninstalling while the program runs changed the prefix:"$'\n'"$changes"
+
+  # Installed again over itself, the install still knows that it made the programs folder.
+  install
+  uninstall
+  changes=$(same_as before)
   [ -z "$changes" ] || fail "the uninstall left the prefix changed:"$'\n'"$changes"
+
+  # A programs folder that was there before the install stays, empty as it was.
+  mkdir "$local_app_data/Programs"
+  snapshot >"$work/before-own"
+  install
+  uninstall
+  changes=$(same_as before-own)
+  [ -z "$changes" ] || fail "the uninstall changed a prefix with a programs folder of its own:"$'\n'"$changes"
   ;;
 
 run-deps)
