@@ -5,7 +5,9 @@
 #   deb-install-purge   installed into a private root by dpkg, the program answers --version and
 #                       the menu entry is there; purged, nothing of it is left; apt resolves its
 #                       dependencies on a Debian that has nothing installed
-#   linux-hardening     the packaged binary passes hardening-check
+#   linux-hardening     the packaged binary passes hardening-check, control-flow protection
+#                       included wherever this toolchain can mark a program at all; relinked in
+#                       package.sh's build tree, nothing of its own lacks the IBT/SHSTK marks
 #   exe-hardening       the zipped .exe keeps ASLR, high-entropy addresses and DEP, carries the
 #                       stack protector and no link time
 #   page-csp            the page runs in Chromium under its Content-Security-Policy, which
@@ -100,15 +102,52 @@ linux-hardening)
   deb=$(one 'kaprenia_*_amd64.deb')
   dpkg-deb -x "$deb" "$work/root"
   bin=$work/root/usr/bin/kaprenia
-  # Debian 12's C start files carry no IBT/SHSTK note, so the linker writes none into any
-  # program and hardening-check cannot see -fcf-protection; its branch targets show it instead.
-  report=$(hardening-check --nocfprotection "$bin") || fail "hardening-check:"$'\n'"$report"
+  # The linker marks a program for control-flow protection (IBT, SHSTK) only when every object
+  # linked in is marked. What this machine's toolchain marks: a program of nothing, hardened.
+  cet_report=(-fcf-protection -fPIE -pie "-Wl,-z,cet-report=warning")
+  printf 'int main() { return 0; }\n' >"$work/empty.cpp"
+  c++ "${cet_report[@]}" "$work/empty.cpp" -o "$work/empty" 2>"$work/empty.report"
+  unmarked() { sed -n 's/^.*ld: \(.*\): warning: missing IBT and SHSTK properties$/\1/p' "$1" | sort -u; }
+  start_files=$(unmarked "$work/empty.report")
+  notes=$(readelf -n "$work/empty")
+  if grep -q 'x86 feature: IBT, SHSTK' <<<"$notes"; then
+    cf=()  # hardening-check in full: the program loses the mark only by something of its own
+  else
+    # Debian 12's C start files (glibc built without CET) carry no mark, so no program here
+    # has one and hardening-check cannot find it; the relink below shows that nothing of the
+    # program's own drops it, and its branch targets that it was built with -fcf-protection.
+    [ -n "$start_files" ] || fail "a program of nothing is not marked, and no input says why"
+    cf=(--nocfprotection)
+  fi
+  report=$(hardening-check "${cf[@]}" "$bin") || fail "hardening-check:"$'\n'"$report"
   echo "$report"
   expect_lines "$report" hardening-check "Position Independent Executable: yes" \
     "Stack protected: yes" "Fortify Source functions: yes" "Read-only relocations: yes" \
     "Immediate binding: yes"
+  [ ${#cf[@]} -gt 0 ] || expect_lines "$report" hardening-check "Control flow integrity: yes"
   targets=$(objdump -d "$bin" | grep -c 'endbr64') || true
   [ "${targets:-0}" -gt 100 ] || fail "only ${targets:-0} endbr64 branch targets: no -fcf-protection"
+
+  # The program linked again, as package.sh linked it in its build tree, with the linker naming
+  # every input without the mark: none but the C start files that leave any program unmarked.
+  build=$packages/../package-linux
+  link=$build/app/CMakeFiles/kaprenia.dir/link.txt
+  [ -f "$link" ] || fail "no $link: the build tree scripts/package.sh leaves next to the packages"
+  line=$(cat "$link")
+  [[ "$line" == *" -o ../bin/kaprenia "* ]] || fail "the link writes no ../bin/kaprenia: $line"
+  line=${line/ -o ..\/bin\/kaprenia / -o \"\$work\/relinked\" }
+  (cd "$build/app" && eval "$line ${cet_report[*]}") 2>"$work/relink.report" ||
+    fail "the relink failed: $(cat "$work/relink.report")"
+  inputs=$(unmarked "$work/relink.report")
+  own=$(comm -23 <(echo "$inputs") <(echo "$start_files") | sed '/^$/d')
+  [ -z "$own" ] || fail "linked in without the IBT and SHSTK marks:"$'\n'"$own"
+  # The relinked program is the packaged one: the same build ID (a hash of its bytes).
+  id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+  packaged_id=$(id "$bin")
+  relinked_id=$(id "$work/relinked")
+  if [ -z "$packaged_id" ] || [ "$packaged_id" != "$relinked_id" ]; then
+    fail "the build tree's program ($relinked_id) is not the packaged one ($packaged_id)"
+  fi
   ;;
 
 exe-hardening)
