@@ -13,9 +13,11 @@ fail() {
   exit 1
 }
 
+no_date="package.sh: no commit date to build with (not a git checkout?): set SOURCE_DATE_EPOCH"
+no_date+=" to the release's date in seconds since 1970"
 # given SOURCE_DATE_EPOCH | expected status (0: went on past the date) | expected message
 cases=(
-  "|1|package.sh: no commit date to build with (not a git checkout?): set SOURCE_DATE_EPOCH to the release's date in seconds since 1970"
+  "|1|$no_date"
   "yesterday|1|package.sh: SOURCE_DATE_EPOCH='yesterday' is not a date in seconds since 1970"
   "1767225600|0|"
 )
@@ -35,11 +37,14 @@ for row in "${cases[@]}"; do
   out=$(cat "$work/out-$n")
   if [ "$status" -eq 0 ]; then
     # Past the date it builds: in this tree of one script, the build's configuration fails.
-    [ -d "$tree/build/packages" ] || fail "SOURCE_DATE_EPOCH=$given: stopped before building:"$'\n'"$out"
+    [ -d "$tree/build/packages" ] ||
+      fail "SOURCE_DATE_EPOCH=$given: stopped before building:"$'\n'"$out"
     grep -qF 'package.sh: ' <<<"$out" && fail "SOURCE_DATE_EPOCH=$given: refused:"$'\n'"$out"
   else
-    [ "$got" -eq "$status" ] || fail "SOURCE_DATE_EPOCH='$given': status $got, not $status:"$'\n'"$out"
-    grep -qxF -- "$message" <<<"$out" || fail "SOURCE_DATE_EPOCH='$given': no '$message' in:"$'\n'"$out"
+    [ "$got" -eq "$status" ] ||
+      fail "SOURCE_DATE_EPOCH='$given': status $got, not $status:"$'\n'"$out"
+    grep -qxF -- "$message" <<<"$out" ||
+      fail "SOURCE_DATE_EPOCH='$given': no '$message' in:"$'\n'"$out"
     [ ! -e "$tree/build" ] || fail "SOURCE_DATE_EPOCH='$given': made $tree/build before stopping"
   fi
 done

@@ -107,7 +107,9 @@ linux-hardening)
   cet_report=(-fcf-protection -fPIE -pie "-Wl,-z,cet-report=warning")
   printf 'int main() { return 0; }\n' >"$work/empty.cpp"
   c++ "${cet_report[@]}" "$work/empty.cpp" -o "$work/empty" 2>"$work/empty.report"
-  unmarked() { sed -n 's/^.*ld: \(.*\): warning: missing IBT and SHSTK properties$/\1/p' "$1" | sort -u; }
+  unmarked() {  # the inputs a link's report names
+    sed -n 's/^.*ld: \(.*\): warning: missing IBT and SHSTK properties$/\1/p' "$1" | sort -u
+  }
   start_files=$(unmarked "$work/empty.report")
   notes=$(readelf -n "$work/empty")
   if grep -q 'x86 feature: IBT, SHSTK' <<<"$notes"; then
@@ -247,7 +249,8 @@ windows-installer)
   for _ in $(seq 600); do  # at most a minute: a cold Wine takes seconds
     windows=$(xwininfo -root -tree 2>/dev/null | grep -F '("kaprenia.exe"' || true)
     [ -n "$windows" ] && break
-    kill -0 "$running" 2>/dev/null || fail "the installed .exe ended at once: $(cat "$work/running.log")"
+    kill -0 "$running" 2>/dev/null ||
+      fail "the installed .exe ended at once: $(cat "$work/running.log")"
     sleep 0.1
   done
   [ -n "$windows" ] || fail "the installed .exe opened no window"
@@ -276,7 +279,8 @@ windows-installer)
   install
   uninstall
   changes=$(same_as before-own)
-  [ -z "$changes" ] || fail "the uninstall changed a prefix with a programs folder of its own:"$'\n'"$changes"
+  [ -z "$changes" ] ||
+    fail "the uninstall changed a prefix with a programs folder of its own:"$'\n'"$changes"
   ;;
 
 run-deps)

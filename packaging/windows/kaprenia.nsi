@@ -4,8 +4,9 @@
 ; registry; its uninstaller takes all three away again, and the per-user programs folder when the
 ; install made it. While Kaprenia runs the uninstaller removes nothing and says to close it first
 ; (silently: error level 2, which a caller sees when it runs a copy with _?=, as NSIS documents).
-; /S installs and uninstalls silently, /D= chooses another folder. Built by scripts/package.sh, which defines VERSION (x.y.z), STAGE (the
-; folder `cmake --install` filled), ICON (the .exe's .ico) and OUTFILE.
+; /S installs and uninstalls silently, /D= chooses another folder. Built by scripts/package.sh,
+; which defines VERSION (x.y.z), STAGE (the folder `cmake --install` filled), ICON (the .exe's
+; .ico) and OUTFILE.
 ; A 64-bit installer for the 64-bit program: it needs no 32-bit Windows (nor 32-bit Wine).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -24,7 +25,7 @@ RequestExecutionLevel user
 !define PROGRAMS "$LOCALAPPDATA\Programs"
 ; The value of the uninstall key that says the install made ${PROGRAMS} (1) or found it (0).
 !define MADE_PROGRAMS "MadeProgramsFolder"
-!define CLOSE_FIRST "Close ${APP_NAME} first: it is running, and Windows keeps a running program's files."
+!define CLOSE_FIRST "Close ${APP_NAME} first: Windows keeps the files of a running program."
 ; NSIS's error level for a run its script stopped.
 !define REFUSED_LEVEL 2
 
@@ -53,7 +54,8 @@ UninstPage instfiles
 
 Section "Install"
   SetShellVarContext current
-  ; Whether this install makes the per-user programs folder; an earlier install's answer stands.
+  ; Whether this install makes the per-user programs folder ($1); an earlier install's answer
+  ; stands. $2: the folder was there before.
   ClearErrors
   ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "${MADE_PROGRAMS}"
   ${If} ${Errors}
