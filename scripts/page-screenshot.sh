@@ -36,8 +36,12 @@ ask() {
   answer="${answer# }"
 }
 ask "open $PWD/build/web/bin/kaprenia.html"
-ask "run $(printf '%s' "$wait_for_panel" | base64 -w0)"
-read -r width height <<<"$(base64 -d <<<"$answer")"
+# Each substitution an assignment of its own, so that a failed one (an answer that is no
+# base64) stops the script instead of measuring nothing.
+script=$(printf '%s' "$wait_for_panel" | base64 -w0)
+ask "run $script"
+size=$(base64 -d <<<"$answer")
+read -r width height <<<"$size"
 width=${width%.*}
 height=${height%.*}
 ask "capture -$page_margin -$page_margin $width $height"
