@@ -5,7 +5,8 @@
 # optimiser, so not in Debug), control-flow protection, stack-clash protection, PIE and full
 # RELRO with BIND_NOW. (The linker marks the program for control-flow protection only when every
 # object is marked: Debian 12's C start files are not, so its programs carry no mark.) The .exe
-# keeps what binutils gives a PE by default (ASLR, high-entropy addresses, DEP). A browser page has none of these: WebAssembly checks its own memory.
+# keeps what binutils gives a PE by default (ASLR, high-entropy addresses, DEP). A browser page
+# has none of these: WebAssembly checks its own memory.
 #
 # Reproducibility: the source and build folders are mapped out of the objects (paths in debug
 # information, __FILE__), and a PE carries no link time. The rest comes from SOURCE_DATE_EPOCH,
