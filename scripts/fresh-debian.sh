@@ -6,11 +6,14 @@
 #        menu entry is there, and apt-get purge leaves no file of it anywhere
 #   run  the first command's install (install-deps.sh --run) and build, timed; none of the test,
 #        Windows or browser tools is installed
-# Usage: scripts/fresh-debian.sh deb|run   (deb: after scripts/package.sh linux)
+#   ci   the second command as CI runs it (CI=true bash .ci/run), start to end, in a clone of
+#        this checkout's HEAD: nothing but minbase and what the project's scripts install (the
+#        host's /dev, /dev/shm and /sys are lent to the root for Xvfb, Wine and the browsers)
+# Usage: scripts/fresh-debian.sh deb|run|ci   (deb: after scripts/package.sh linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-}
-case "$what" in deb | run) ;; *) echo "usage: scripts/fresh-debian.sh deb|run" >&2; exit 2 ;; esac
+case "$what" in deb | run | ci) ;; *) echo "usage: scripts/fresh-debian.sh deb|run|ci" >&2; exit 2 ;; esac
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian: needs root (debootstrap, chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || apt-get install -y -q --no-install-recommends debootstrap
 
@@ -22,7 +25,17 @@ rm -rf "$root"
 cp -a "$base" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
-trap 'umount "$root/proc"' EXIT
+if [ "$what" = ci ]; then
+  mount --rbind /dev "$root/dev"
+  mount --make-rslave "$root/dev"
+  mount --rbind /sys "$root/sys"
+  mount --make-rslave "$root/sys"
+fi
+unmount_all() {
+  umount "$root/proc"
+  [ "$what" != ci ] || umount -R "$root/dev" "$root/sys"
+}
+trap unmount_all EXIT
 in_root() { chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$1"; }
 # Every file of the root but the caches, logs and scratch that apt and dpkg keep for themselves.
 LIST_FILES='find / -xdev \( -path /proc -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /tmp \) -prune -o -print | sort'
@@ -37,6 +50,17 @@ if [ "$what" = deb ]; then
   left=$(in_root 'comm -13 /tmp/before /tmp/after | grep -i kaprenia || true')
   [ -z "$left" ] || { echo "fresh-debian: left after purge:"$'\n'"$left" >&2; exit 1; }
   echo "fresh-debian: installed, ran and purged; nothing of it left"
+elif [ "$what" = ci ]; then
+  git clone -q "$PWD" "$root/root/kaprenia"
+  start=$(date +%s)
+  in_root 'cd /root/kaprenia && HOME=/root CI=true bash .ci/run' >"$root/../ci.log" 2>&1 || {
+    status=$?
+    tail -n 40 "$root/../ci.log" >&2
+    echo "fresh-debian: .ci/run ended with status $status after $(($(date +%s) - start)) s" \
+      "(the whole output: build/fresh-debian/ci.log)" >&2
+    exit 1
+  }
+  echo "fresh-debian: .ci/run passed in $(($(date +%s) - start)) s (build/fresh-debian/ci.log)"
 else
   git clone -q "$PWD" "$root/root/kaprenia"
   start=$(date +%s)
