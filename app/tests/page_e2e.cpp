@@ -179,7 +179,12 @@ TEST(PageE2e, TheCanvasIsFramedAndItsOwnPixelsAreThePicture) {
   }
   const std::optional<std::string> text = PageText(*program);
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("Keys: G or Return GO"), std::string::npos) << *text;
+  // The key line, as the program tells it: every control's keys and name.
+  EXPECT_NE(text->find("Keys: G or Return GO, Q or Ctrl+Q EXIT, B or Escape BACK, Up or + the up "
+                       "arrow, Down or - the down arrow, R ReDraw With Same Formula. All other "
+                       "keys are the browser's"),
+            std::string::npos)
+      << *text;
   EXPECT_NE(text->find("one CSS pixel"), std::string::npos) << *text;
 }
 

@@ -29,7 +29,8 @@ from pathlib import Path
 TITLE = "Kaprenia :::: by :::: Orvelt"  # the program's window title: set once it started
 SHELL_TITLE = "Kaprenia"                # the page's own, until then
 # The tags of the shell and what emscripten adds: none of them loads anything by itself.
-PAGE_TAGS = {"html", "head", "meta", "title", "style", "body", "canvas", "p", "kbd", "script"}
+PAGE_TAGS = {"html", "head", "meta", "title", "style", "body", "canvas", "p", "span", "kbd",
+             "script"}
 LOADING_ATTRIBUTES = {"src", "href", "srcset", "data", "action", "poster", "background"}
 # A file's name in a string of the script.
 FILE_NAME = re.compile(r"""["'][^"'\s]*\.(?:wasm|js|mjs|css|png|svg|data|mem|html)["']""")
