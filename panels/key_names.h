@@ -23,7 +23,8 @@ inline std::string KeyName(const Key& key) {
     default: break;
   }
   const bool letter = key.code >= 'a' && key.code <= 'z';
-  return name + static_cast<char>(letter ? key.code - 'a' + 'A' : key.code);  // the table's are ASCII
+  return name +
+         static_cast<char>(letter ? key.code - 'a' + 'A' : key.code);  // the table's are ASCII
 }
 
 // Each of a control's keys, in the table's order.

@@ -67,8 +67,8 @@ std::vector<std::string> HowToRunKeys(const std::vector<std::string>& lines) {
   static const std::regex KEYS(R"(\(keys? ([^()]*)\))");
   std::vector<std::string> keys;
   for (const std::string& line : lines) {
-    for (auto at = std::sregex_iterator(line.begin(), line.end(), KEYS); at != std::sregex_iterator();
-         ++at) {
+    for (auto at = std::sregex_iterator(line.begin(), line.end(), KEYS);
+         at != std::sregex_iterator(); ++at) {
       keys.push_back((*at)[1].str());
     }
   }

@@ -25,11 +25,12 @@ TEST_P(KeyNameTest, IsWrittenAsOnTheKeysCap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyNameTest,
-    ::testing::Values(KeyNameCase{"first_letter", {'a'}, "A"}, KeyNameCase{"last_letter", {'z'}, "Z"},
-                      KeyNameCase{"plus", {'+'}, "+"}, KeyNameCase{"minus", {'-'}, "-"},
-                      KeyNameCase{"digit", {'7'}, "7"}, KeyNameCase{"return", {KEY_RETURN}, "Return"},
-                      KeyNameCase{"escape", {KEY_ESCAPE}, "Escape"}, KeyNameCase{"up", {KEY_UP}, "Up"},
-                      KeyNameCase{"down", {KEY_DOWN}, "Down"},
+    ::testing::Values(KeyNameCase{"first_letter", {'a'}, "A"},
+                      KeyNameCase{"last_letter", {'z'}, "Z"}, KeyNameCase{"plus", {'+'}, "+"},
+                      KeyNameCase{"minus", {'-'}, "-"}, KeyNameCase{"digit", {'7'}, "7"},
+                      KeyNameCase{"return", {KEY_RETURN}, "Return"},
+                      KeyNameCase{"escape", {KEY_ESCAPE}, "Escape"},
+                      KeyNameCase{"up", {KEY_UP}, "Up"}, KeyNameCase{"down", {KEY_DOWN}, "Down"},
                       KeyNameCase{"control_letter", {'q', true}, "Ctrl+Q"},
                       KeyNameCase{"control_named", {KEY_ESCAPE, true}, "Ctrl+Escape"}),
     [](const ::testing::TestParamInfo<KeyNameCase>& p) { return std::string(p.param.name); });
