@@ -1,6 +1,7 @@
 // The canvas display. The page (shell.html) holds the <canvas id="kaprenia">; this file sizes
-// it, listens to it and puts the picture's rows on it. Everything the browser reports is queued
-// on the JavaScript side and taken one message a Poll, as a window system's queue would be.
+// it, listens to it, puts the picture's rows on it and fills the key line under it. Everything
+// the browser reports is queued on the JavaScript side and taken one message a Poll, as a window
+// system's queue would be.
 #include "web_display.h"
 
 #include <emscripten.h>
