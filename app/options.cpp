@@ -1,23 +1,44 @@
-// The usage text says what the README and the manual page say: keep the three together.
+// The usage text says what the README and the manual page say; its keys and the controls'
+// names come from the controls' table (panels/key_names.h), as the page's do.
 #include "options.h"
+
+#include <algorithm>
+#include <array>
+
+#include "key_names.h"
 
 namespace {
 
 constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, given by CMake
 
-constexpr const char* USAGE =
+constexpr const char* USAGE_HEAD =
     "Usage: kaprenia [--help | --version]\n"
-    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from a\n"
-    "random first row in 2 to 8 colours and a random formula, 500 generations of 1001\n"
-    "cells, one pixel per cell (the right two pixel columns stay white).\n"
+    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from\n"
+    "a random first row in 2 to 8 colours and a random formula, 500 generations of\n"
+    "1001 cells, one pixel per cell (the right two pixel columns stay white).\n"
     "\n"
-    "Controls (a key acts as a left click on its control):\n"
-    "  up arrow      Up or +       one colour more (up to 8)\n"
-    "  down arrow    Down or -     one colour fewer (down to 2)\n"
-    "  GO            G or Return   a figure with a new random formula\n"
-    "  BACK          B or Escape   stop the figure being drawn\n"
-    "  ReDraw        R             the same formula again, from a new first row\n"
-    "  EXIT          Q or Ctrl+Q   end the program\n"
+    "Controls (a key acts as a left click on its control):\n";
+
+// What each control does, in the order the usage lists them; its keys and name are the table's.
+struct ControlHelp {
+  int code;
+  const char* does;
+};
+constexpr std::array<ControlHelp, 6> CONTROL_HELP{{
+    {BTN_UP, "one colour more (up to 8)"},
+    {BTN_DOWN, "one colour fewer (down to 2)"},
+    {BTN_GO, "a figure with a new random formula"},
+    {BTN_BACK, "stop the figure being drawn"},
+    {BTN_REDRAW, "the same formula, from a new first row"},
+    {BTN_EXIT, "end the program"},
+}};
+static_assert(CONTROL_HELP.size() == CONTROLS.size(), "every control has its line");
+
+constexpr const char* CONTROL_INDENT = "  ";
+constexpr std::size_t KEYS_GAP = 3;  // spaces after the longest keys, before the names
+
+// One option a line; a new option is one more line here.
+constexpr const char* USAGE_TAIL =
     "\n"
     "Options:\n"
     "  -h, --help     print this help and end\n"
@@ -30,9 +51,23 @@ constexpr const char* USAGE =
     "Environment: DISPLAY, the X display to open the window on.\n"
     "More in the manual page: man 6 kaprenia\n";
 
+// "  Up or +       the up arrow: one colour more (up to 8)", one line a control.
+std::string ControlLines() {
+  std::size_t keysWidth = 0;
+  for (const Control& c : CONTROLS) keysWidth = std::max(keysWidth, KeysOf(c).size());
+  std::string lines;
+  for (const ControlHelp& help : CONTROL_HELP) {
+    const Control& c = ControlOf(help.code);
+    std::string keys = KeysOf(c);
+    keys.resize(keysWidth + KEYS_GAP, ' ');
+    lines += CONTROL_INDENT + keys + NameOf(c) + ": " + help.does + '\n';
+  }
+  return lines;
+}
+
 }  // namespace
 
-std::string UsageText() { return USAGE; }
+std::string UsageText() { return USAGE_HEAD + ControlLines() + USAGE_TAIL; }
 
 int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err) {
   bool help = false;
@@ -48,7 +83,7 @@ int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::s
     }
   }
   if (help) {
-    out += USAGE;  // also with --version: the help names it
+    out += UsageText();  // also with --version: the help names it
   } else if (version) {
     out += std::string("kaprenia ") + VERSION + '\n';
   } else {

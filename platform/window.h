@@ -59,6 +59,8 @@ class window {
   // From now on a press of `key` queues a click of `type` at (x, y), exactly as a click there
   // would, when the message is handled. Keys without a binding do nothing.
   void BindKey(const Key& key, clicktype type, int x, int y);
+  // Tells the display what the bound keys stand for, where it shows such words (a page).
+  void DescribeKeys(const std::vector<KeyLegend>& legend);
 
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }

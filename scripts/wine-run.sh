@@ -14,12 +14,7 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix
-# Wine's settings, each unless the environment has it.
-while IFS= read -r line; do
-  name=${line%%=*}
-  [[ $line == *=* && $name =~ ^[A-Z_]+$ ]] || continue
-  [ -n "${!name+set}" ] || export "$line"
-done <"$(dirname "$0")/../testing/wine_settings"
+source "$(dirname "$0")/wine-settings.sh"
 SERVER_LINGER_SECONDS=60
 HOLDER_READY="desktop held"  # the holder's one line, once the desktop's process is up
 HOLDER_WAIT_SECONDS=60       # a cold prefix's first desktop takes seconds on a loaded machine

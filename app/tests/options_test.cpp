@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "key_names.h"
+
 namespace {
 
 constexpr const char* HELP = "(the usage)";  // stands for UsageText() in the table
@@ -53,13 +55,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "kaprenia: unknown option '--hel'\nTry 'kaprenia --help'.\n"}),
     CaseName);
 
-// The usage names every control's keys, the options, the statuses, DISPLAY and the manual.
-TEST(UsageTest, NamesTheKeysStatusesEnvironmentAndManual) {
+// The usage names the options, the statuses, DISPLAY and the manual.
+TEST(UsageTest, NamesTheOptionsStatusesEnvironmentAndManual) {
   const std::string usage = UsageText();
   for (const char* words :
-       {"Usage: kaprenia", "G or Return", "B or Escape", "R ", "Up or +", "Down or -",
-        "Q or Ctrl+Q", "--help", "--version", "Exit status", "DISPLAY", "man 6 kaprenia"}) {
+       {"Usage: kaprenia", "--help", "--version", "Exit status", "DISPLAY", "man 6 kaprenia"}) {
     EXPECT_NE(usage.find(words), std::string::npos) << "the usage lacks \"" << words << "\"";
+  }
+}
+
+// Each control of the table has one line: its keys, then its name, the names in one column.
+TEST(UsageTest, HasALineForEachControlWithItsKeysAndName) {
+  const std::string usage = UsageText();
+  std::size_t nameColumn = std::string::npos;
+  for (const Control& c : CONTROLS) {
+    const std::string keys = KeysOf(c);
+    const std::string start = "\n  " + keys + " ";
+    const std::size_t at = usage.find(start);
+    ASSERT_NE(at, std::string::npos) << "no line of " << NameOf(c) << " starting with " << keys;
+    EXPECT_EQ(usage.find(start, at + 1), std::string::npos) << keys << " on two lines";
+    const std::size_t lineStart = at + 1;
+    const std::string line = usage.substr(lineStart, usage.find('\n', lineStart) - lineStart);
+    const std::size_t name = line.find_first_not_of(' ', start.size() - 1);
+    EXPECT_EQ(line.compare(name, NameOf(c).size() + 1, NameOf(c) + ":"), 0) << line;
+    if (nameColumn == std::string::npos) nameColumn = name;
+    EXPECT_EQ(name, nameColumn) << "the names of the usage's controls stand in one column: " << line;
+  }
+}
+
+// Every line fits a terminal of 80 columns.
+TEST(UsageTest, FitsEightyColumns) {
+  constexpr std::size_t COLUMNS = 80;
+  const std::string usage = UsageText();
+  for (std::size_t at = 0, end = 0; at < usage.size(); at = end + 1) {
+    end = usage.find('\n', at);
+    EXPECT_LE(end - at, COLUMNS) << usage.substr(at, end - at);
   }
 }
 

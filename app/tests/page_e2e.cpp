@@ -16,13 +16,11 @@
 #include "headless_window.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 
 namespace kaptest {
 namespace {
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{30};
-constexpr std::chrono::seconds PICTURE_TIMEOUT{30};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr std::chrono::milliseconds PASSES{500};  // ten of the program's passes
 
 // Records, after the page's own listeners, each key pressed (modifiers themselves left out) and
@@ -78,10 +76,7 @@ std::unique_ptr<Program> StartPage() {
   std::unique_ptr<Program> program = StartProgram({});
   std::string why;
   EXPECT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-  EXPECT_TRUE(program->WaitForPicture(
-      [](const Picture& p) { return p.Get(GO_INSIDE.x, GO_INSIDE.y) == PixelOf(GREEN); },
-      PICTURE_TIMEOUT))
-      << "no control panel";
+  EXPECT_TRUE(program->WaitForPicture(ControlPanelShown, SCREEN_TIMEOUT)) << "no control panel";
   EXPECT_EQ(RunInPage(*program, WATCH_EVENTS), "watching") << program->Stderr();
   return program;
 }
@@ -109,23 +104,20 @@ TEST(PageE2e, BoundKeysArePreventedAndActAsTheirClicks) {
   // Down takes the count to 7, "+" back to 8; the mouse's DOWN then shows 7 as Down did.
   program->PressKey("Down");
   const std::optional<Picture> seven = program->WaitForPicture(
-      [&](const Picture& p) { return !SameArea(p, eight, COUNT_BOX); }, PICTURE_TIMEOUT);
+      [&](const Picture& p) { return !SameArea(p, eight, COUNT_BOX); }, SCREEN_TIMEOUT);
   ASSERT_TRUE(seven) << "Down did not change the count";
   program->PressKey("plus");
   EXPECT_TRUE(program->WaitForPicture(
-      [&](const Picture& p) { return SameArea(p, eight, COUNT_BOX); }, PICTURE_TIMEOUT))
+      [&](const Picture& p) { return SameArea(p, eight, COUNT_BOX); }, SCREEN_TIMEOUT))
       << "+ did not bring the count back to 8";
   EXPECT_EQ(RunInPage(*program, SEEN), "ArrowDown=prevented +=prevented");
   program->Click(Button::LEFT, DOWN_CLICK.x, DOWN_CLICK.y);
   EXPECT_TRUE(program->WaitForPicture(
-      [&](const Picture& p) { return SameArea(p, *seven, COUNT_BOX); }, PICTURE_TIMEOUT))
+      [&](const Picture& p) { return SameArea(p, *seven, COUNT_BOX); }, SCREEN_TIMEOUT))
       << "the DOWN arrow's click and the Down key showed different counts";
 
   program->PressKey("g");
-  EXPECT_TRUE(program->WaitForPicture(
-      [](const Picture& p) { return p.Get(REDRAW_INSIDE.x, REDRAW_INSIDE.y) == PixelOf(GREEN); },
-      PICTURE_TIMEOUT))
-      << "G drew no figure";
+  EXPECT_TRUE(program->WaitForPicture(FigureDone, SCREEN_TIMEOUT)) << "G drew no figure";
   program->PressKey("ctrl+q");
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << "Ctrl+Q did not end it";
   EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=prevented ctrl+q=prevented");
@@ -179,7 +171,12 @@ TEST(PageE2e, TheCanvasIsFramedAndItsOwnPixelsAreThePicture) {
   }
   const std::optional<std::string> text = PageText(*program);
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("Keys: G or Return GO"), std::string::npos) << *text;
+  // The key line, as the program tells it: every control's keys and name.
+  EXPECT_NE(text->find("Keys: G or Return GO, Q or Ctrl+Q EXIT, B or Escape BACK, Up or + the up "
+                       "arrow, Down or - the down arrow, R ReDraw With Same Formula. All other "
+                       "keys are the browser's"),
+            std::string::npos)
+      << *text;
   EXPECT_NE(text->find("one CSS pixel"), std::string::npos) << *text;
 }
 
@@ -196,7 +193,7 @@ TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
     return corner.every((byte) => byte === 255) ? "kept" : "dropped";)"),
             "dropped");
   EXPECT_TRUE(program->WaitForPicture(
-      [&](const Picture& p) { return SameArea(p, shown, shown.Bounds()); }, PICTURE_TIMEOUT))
+      [&](const Picture& p) { return SameArea(p, shown, shown.Bounds()); }, SCREEN_TIMEOUT))
       << "the picture did not come back";
 }
 

@@ -182,9 +182,11 @@ windows-installer)
   setup=$(one 'kaprenia-*-windows-x86_64-setup.exe')
   [ -x "$e2e" ] || fail "no end-to-end program given"
   prefix=$work/wineprefix
-  # No Wine menu builder: it would copy the shortcut into this machine's own menu. Anything else
-  # that still looks for the user's folders finds the test's.
-  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # Wine's settings, and no Wine menu builder: it would copy the shortcut into this machine's
+  # own menu. Anything else that still looks for the user's folders finds the test's.
+  export WINEPREFIX=$prefix
+  source "$source_dir/scripts/wine-settings.sh"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
   export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
   trap 'wineserver -k 2>/dev/null || true' EXIT
   # wineserver -w below waits for every process of the prefix (the uninstaller's copy too): the

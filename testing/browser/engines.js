@@ -37,9 +37,9 @@ const WEBKIT_BROWSER = process.env.KAPRENIA_WEBKIT_BROWSER ||
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-background-networking',
-                       '--disable-component-update', '--disable-sync', '--no-first-run',
-                       '--disable-gpu'];
+// Chromium's arguments, written once for every check that starts it (chromium_args).
+const CHROMIUM_ARGS = fs.readFileSync(path.join(__dirname, 'chromium_args'), 'utf8').split('\n')
+  .filter((line) => line !== '' && !line.startsWith('#'));
 
 const isError = (kind) => kind === 'error' || kind === 'warn' || kind === 'warning';
 
