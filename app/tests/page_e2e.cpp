@@ -73,9 +73,11 @@ constexpr const char* SEEN_PREVENTED = R"(
   const seen = kapreniaSeen.splice(0);
   return seen.length + " " + seen.filter((s) => s.endsWith("=prevented")).join(" ");)";
 
-// The page started, its control panel shown, and watched.
-std::unique_ptr<Program> StartPage() {
-  std::unique_ptr<Program> program = StartProgram({});
+// The page started, its control panel shown, and watched; `preload` (a script) runs first.
+std::unique_ptr<Program> StartPage(const std::string& preload = "") {
+  Launch launch;
+  if (!preload.empty()) launch.setEnv.push_back("KAPRENIA_PAGE_PRELOAD=" + preload);
+  std::unique_ptr<Program> program = StartProgram(launch);
   std::string why;
   EXPECT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
   EXPECT_TRUE(program->WaitForPicture(
@@ -200,25 +202,69 @@ TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
       << "the picture did not come back";
 }
 
-TEST(PageE2e, AnErrorInABrowserCallEndsItWithStatusOneToldOnThePage) {
+// Where a browser call fails: the program resumes from a pause (the idle loop's) or from a
+// figure's yield (it gives the thread back a frame at a time), and an error may escape either.
+// The canvas is broken by a script that runs before the page's own, as the page's own code:
+// Chromium tells the page of no error thrown from a script run later from outside (as one of
+// another origin), which no user's page has.
+struct Breakage {
+  const char* name;
+  // Wraps putImageData, and breaks it once window.kapreniaBreak is "armed"; "REFUSAL" stands for
+  // the error's words, FIGURE_ROWS for the figure area's height.
+  const char* preload;
+};
+constexpr const char* REFUSAL = "the canvas refuses for the test";
+constexpr Breakage BREAKAGES[] = {
+    // GO's first put fails: the program has resumed from the idle loop's pause.
+    {"BeforeGo", R"(
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, left, top) {
+        if (window.kapreniaBreak === "armed") throw new Error(REFUSAL);
+        return put.call(this, image, left, top);
+      };)"},
+    // The figure's first put takes longer than a frame, so that the figure gives the thread back
+    // right after it. A microtask runs only once the thread is given back: the puts after it
+    // fail, from the program resumed by that yield, in the middle of the figure.
+    {"AfterAFiguresYield", R"(
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      const FRAMES_MS = 50;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, left, top) {
+        if (window.kapreniaBreak === "broken") throw new Error(REFUSAL);
+        if (window.kapreniaBreak === "armed" && top < FIGURE_ROWS) {
+          for (const until = performance.now() + FRAMES_MS; performance.now() < until;) {}
+          window.kapreniaBreak = "slowed";
+          queueMicrotask(() => { window.kapreniaBreak = "broken"; });
+        }
+        return put.call(this, image, left, top);
+      };)"},
+};
+
+class PageBreakTest : public ::testing::TestWithParam<Breakage> {};
+
+TEST_P(PageBreakTest, AnErrorInABrowserCallEndsItWithStatusOneToldOnThePage) {
   if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
-  std::unique_ptr<Program> program = StartPage();
-  constexpr const char* REFUSAL = "the canvas refuses for the test";
-  EXPECT_EQ(RunInPage(*program, std::string(R"(
-    CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error(")") + REFUSAL +
-                                       R"("); };
-    return "broken";)"),
-            "broken");
-  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);  // the figure's first row fails
-  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
+  std::unique_ptr<Program> program =
+      StartPage(std::string("(() => { const REFUSAL = \"") + REFUSAL + "\"; const FIGURE_ROWS = " +
+                std::to_string(FIGURE_ROWS) + ";" + GetParam().preload + " })();");
+  EXPECT_EQ(RunInPage(*program, R"(window.kapreniaBreak = "armed"; return "armed";)"), "armed");
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << program->Stderr();
   EXPECT_NE(program->Stderr().find(REFUSAL), std::string::npos) << program->Stderr();
   const std::optional<std::string> text = PageText(*program);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("ended with status 1 after an error"), std::string::npos) << *text;
   EXPECT_NE(text->find(REFUSAL), std::string::npos) << *text;
+  // Every listener gone: neither a bound key nor a press on the canvas is taken.
   program->PressKey("g");
-  EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=free") << "a key taken after the end";
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=free press=free")
+      << "taken after the end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Breakages, PageBreakTest, ::testing::ValuesIn(BREAKAGES),
+                         [](const ::testing::TestParamInfo<Breakage>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace
 }  // namespace kaptest
