@@ -73,11 +73,16 @@ constexpr const char* SEEN_PREVENTED = R"(
   const seen = kapreniaSeen.splice(0);
   return seen.length + " " + seen.filter((s) => s.endsWith("=prevented")).join(" ");)";
 
-// The page started, its control panel shown, and watched; `preload` (a script) runs first.
-std::unique_ptr<Program> StartPage(const std::string& preload = "") {
+// The page, with `preload` (a script) run before its own scripts.
+Launch Preloaded(const std::string& preload) {
   Launch launch;
   if (!preload.empty()) launch.setEnv.push_back("KAPRENIA_PAGE_PRELOAD=" + preload);
-  std::unique_ptr<Program> program = StartProgram(launch);
+  return launch;
+}
+
+// The page started, its control panel shown, and watched; `preload` runs first.
+std::unique_ptr<Program> StartPage(const std::string& preload = "") {
+  std::unique_ptr<Program> program = StartProgram(Preloaded(preload));
   std::string why;
   EXPECT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
   EXPECT_TRUE(program->WaitForPicture(
@@ -263,6 +268,59 @@ TEST_P(PageBreakTest, AnErrorInABrowserCallEndsItWithStatusOneToldOnThePage) {
 
 INSTANTIATE_TEST_SUITE_P(Breakages, PageBreakTest, ::testing::ValuesIn(BREAKAGES),
                          [](const ::testing::TestParamInfo<Breakage>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// Browsers older than the page: each lacks one thing it needs, taken away before its scripts run.
+struct OldBrowser {
+  const char* name;
+  const char* preload;
+  const char* lacks;  // as the page names it
+};
+constexpr OldBrowser OLD_BROWSERS[] = {
+    // Chrome before 80, Firefox before 113, Safari before 16.4.
+    {"NoDecompressionStream", "delete window.DecompressionStream;",
+     "DecompressionStream('deflate-raw')"},
+    // Chrome 80 to 102: gzip and deflate only.
+    {"NoRawDeflate", R"((() => {
+       const Stream = DecompressionStream;
+       window.DecompressionStream = function (format) {
+         if (format === "deflate-raw") throw new TypeError("Unsupported compression format");
+         return new Stream(format);
+       };
+     })();)",
+     "DecompressionStream('deflate-raw')"},
+    // WebAssembly turned off (as a browser's settings may): the runtime's own script then fails.
+    {"NoWebAssembly", "delete window.WebAssembly;", "WebAssembly with SIMD and bulk memory"},
+};
+constexpr const char* TOO_OLD = "This browser is too old for Kaprenia: it lacks ";
+constexpr const char* NEEDED_BROWSERS =
+    "Kaprenia runs in Chrome or Edge 103, Firefox 113 or Safari 16.4, or a later version.";
+// Whether the page set an exit status and whether it started the program, as the page holds them.
+constexpr const char* ENDED_AND_STARTED = R"(
+  return ("exitStatus" in document.documentElement.dataset) + " " +
+         (typeof Module !== "undefined" && "kapreniaPage" in Module);)";
+
+class OldBrowserTest : public ::testing::TestWithParam<OldBrowser> {};
+
+TEST_P(OldBrowserTest, ThePageSaysTheBrowserIsTooOldAndNeverThatTheProgramEnded) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartProgram(Preloaded(GetParam().preload));
+  const std::optional<std::string> text = PageText(*program);
+  ASSERT_TRUE(text) << program->Stderr();
+  EXPECT_NE(text->find(TOO_OLD + std::string(GetParam().lacks) + ". " + NEEDED_BROWSERS),
+            std::string::npos)
+      << *text;
+  // Its turns in the page's loop: any error of the runtime's script would be told by now.
+  std::this_thread::sleep_for(PASSES);
+  EXPECT_EQ(RunInPage(*program, ENDED_AND_STARTED), "false false") << program->Stderr();
+  const std::optional<std::string> later = PageText(*program);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->find("ended"), std::string::npos) << *later;
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, OldBrowserTest, ::testing::ValuesIn(OLD_BROWSERS),
+                         [](const ::testing::TestParamInfo<OldBrowser>& c) {
                            return std::string(c.param.name);
                          });
 
