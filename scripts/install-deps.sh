@@ -20,6 +20,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev jq
   # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
   xvfb xauth libxtst-dev libpng-dev x11-utils
+  # the faces the text tests count on besides the metric-compatible Arial: DejaVu Sans stands in
+  # where Arial and Liberation Sans are refused
+  fonts-dejavu-core
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest
