@@ -1,14 +1,19 @@
-// The canvas text engine. A font is a CSS font string whose em size is found so that the line box
-// the browser reports (the font's ascent plus descent) is the asked cell height. A named face the
-// browser does not have would silently become some fallback; it is found out by measuring the
-// name against two different generic families, and the stand-in face is asked for instead.
+// The canvas text engine. A font is a CSS font string whose em size is the largest whose line box
+// (the font's ascent plus descent, as the browser reports it, each rounded) fits the asked cell
+// height (canvas_fit.h). A named face the browser does not have would silently become some
+// fallback; it is found out by measuring the name against two different generic families, and the
+// stand-in face is asked for instead.
 #include "canvas_text.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "backend.h"
+#include "canvas_fit.h"
 #include "css_family.h"
 
 namespace {
@@ -22,8 +27,10 @@ constexpr const char* STAND_IN_FAMILY =
 
 constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14th of the cell
 
-// Results of kaprenia_text_fit besides the em size: the rounded ascent and descent.
-constexpr int FIT_RESULTS = 2;
+constexpr double TRIAL_SIZE = 100;  // pixels: a family whose box is empty here has no face at all
+constexpr int LINE_BOX_SIDES = 2;   // kaprenia_text_box's results: the ascent and the descent
+constexpr const char* SIZE_FORMAT = "%.6fpx ";  // a 64th of a pixel has six decimals, exactly
+constexpr int SIZE_TEXT_ROOM = 32;  // the largest size written so, with room to spare
 
 }  // namespace
 
@@ -63,17 +70,15 @@ EM_JS(int, kaprenia_text_has_face, (const char* family), {
   return differs("monospace") || differs("serif") ? 1 : 0;
 });
 
-// Finds the em size of `prefix` + size + "px " + `family` whose line box is `cellHeight` pixels:
-// scales from a large trial size, then steps until the rounded box fits. Writes the rounded
-// ascent and descent to out[0..1]; returns the CSS font string (to be freed), or null, as when
-// no face at all draws the family (the box is empty). The line box is the font's ascent and
-// descent; where the canvas does not tell them (fontBoundingBoxAscent is newer than the rest),
-// the page's layout does: empty inline-blocks aligned to the text's top, baseline and bottom.
-EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cellHeight,
-                                 int* out), {
+// The line box of `font` (a CSS font string): writes its ascent and descent to out[0..1] and
+// returns 1, or returns 0 when the browser refuses the font string. The line box is the font's
+// ascent and descent; where the canvas does not tell them (fontBoundingBoxAscent is newer than
+// the rest), the page's layout does: empty inline-blocks aligned to the text's top, baseline and
+// bottom. Outside a page neither tells anything, and the box is empty.
+EM_JS(int, kaprenia_text_box, (const char* font, double* out), {
   const context = Module.kapreniaText;
-  const font = (size) => UTF8ToString(prefix) + size + "px " + UTF8ToString(family);
-  const laidOut = (css) => {
+  const css = UTF8ToString(font);
+  const laidOut = () => {
     if (typeof document === "undefined" || !document.body) return [0, 0];
     if (!Module.kapreniaLineBox) {
       const line = document.createElement("span");
@@ -95,30 +100,13 @@ EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cel
     return [baseline - marks.top.getBoundingClientRect().top,
             marks.bottom.getBoundingClientRect().top - baseline];
   };
-  const box = (size) => {
-    if (!Module.kapreniaSetFont(font(size))) return [0, 0];
-    const m = context.measureText("");
-    if (typeof m.fontBoundingBoxAscent !== "number") return laidOut(font(size));
-    return [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent];
-  };
-  const trial = 100;    // the em size first measured, in pixels
-  const maxSteps = 64;  // each 1 % up or down; the scaled first guess is off by a pixel at most
-  const stepUp = 1.01;
-  const stepDown = 0.99;
-  const [a, d] = box(trial);
-  if (!(a + d > 0)) return 0;
-  let size = trial * cellHeight / (a + d);
-  for (let step = 0; step < maxSteps; ++step) {
-    const [ascent, descent] = box(size);
-    const height = Math.round(ascent) + Math.round(descent);
-    if (height === cellHeight) {
-      HEAP32[out >> 2] = Math.round(ascent);
-      HEAP32[(out >> 2) + 1] = Math.round(descent);
-      return allocateUTF8(font(size));
-    }
-    size *= height < cellHeight ? stepUp : stepDown;
-  }
-  return 0;
+  if (!Module.kapreniaSetFont(css)) return 0;
+  const m = context.measureText("");
+  const [ascent, descent] = typeof m.fontBoundingBoxAscent === "number"
+      ? [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent] : laidOut();
+  HEAPF64[out >> 3] = ascent;
+  HEAPF64[(out >> 3) + 1] = descent;
+  return 1;
 });
 
 // Renders `text` in `font` with its baseline `ascent` rows below the top of a `cellHeight` tall
@@ -144,6 +132,37 @@ EM_JS(int, kaprenia_text_render, (const char* font, const char* text, int ascent
   for (let i = 0; i < width * cellHeight; ++i) HEAPU8[coverage + i] = rgba[4 * i + 3];
   return width;
 });
+
+namespace {
+
+std::string FontAt(const std::string& prefix, double size, const std::string& family) {
+  char pixels[SIZE_TEXT_ROOM];
+  std::snprintf(pixels, sizeof pixels, SIZE_FORMAT, size);
+  return prefix + pixels + family;
+}
+
+LineBox BoxOf(const std::string& font) {
+  double sides[LINE_BOX_SIDES] = {0, 0};
+  if (kaprenia_text_box(font.c_str(), sides) == 0) {
+    constexpr double NO_BOX = std::numeric_limits<double>::quiet_NaN();
+    return {NO_BOX, NO_BOX};
+  }
+  return {sides[0], sides[1]};
+}
+
+// `family` in `prefix`'s style fitted to `cellHeight`, if the browser gives it a line box.
+bool Fit(const std::string& prefix, const std::string& family, int cellHeight, std::string& font,
+         FontMetrics& metrics) {
+  const LineBox trial = BoxOf(FontAt(prefix, TRIAL_SIZE, family));
+  if (!(trial.ascent + trial.descent > 0)) return false;
+  const auto boxAt = [&](double size) { return BoxOf(FontAt(prefix, size, family)); };
+  const double size = FitCanvasSize(cellHeight, boxAt);
+  font = FontAt(prefix, size, family);
+  metrics = RoundedBox(BoxOf(font));
+  return metrics.ascent + metrics.descent > 0;
+}
+
+}  // namespace
 
 bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std::string& name,
                         std::string& error) {
@@ -179,11 +198,11 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
     }
     std::string prefix = (style & FONT_ITALIC) ? "italic " : "";
     if (style & FONT_BOLD) prefix += "bold ";
-    int fitted[FIT_RESULTS] = {0, 0};
-    if (char* font = kaprenia_text_fit(prefix.c_str(), cssFamily.c_str(), cellHeight, fitted)) {
+    std::string font;
+    FontMetrics metrics;
+    if (Fit(prefix, cssFamily, cellHeight, font, metrics)) {
       face_ = font;
-      std::free(font);
-      metrics_ = {fitted[0], fitted[1]};
+      metrics_ = metrics;
       underline_ = (style & FONT_UNDERLINED) != 0;
       fitted_[key] = {face_, metrics_};
     } else if (substituted) {
