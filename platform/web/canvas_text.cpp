@@ -2,7 +2,8 @@
 // (the font's ascent plus descent, as the browser reports it, each rounded) fits the asked cell
 // height (canvas_fit.h). A named face the browser does not have would silently become some
 // fallback; it is found out by measuring the name against two different generic families, and the
-// stand-in face is asked for instead.
+// stand-in face is asked for instead. Whether a family draws at all is seen, not assumed: a known
+// text drawn in it must leave ink, or the next family is tried, down to any the browser has.
 #include "canvas_text.h"
 
 #include <emscripten.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "backend.h"
 #include "canvas_fit.h"
@@ -25,9 +27,16 @@ constexpr const char* STAND_IN_FAMILY =
     "\"Liberation Sans\", Arimo, Helvetica, \"Nimbus Sans\", \"DejaVu Sans\", \"Noto Sans\", "
     "Roboto, Verdana, sans-serif";
 
+// Where none of those draws (a browser may have no sans-serif face at all), any face that it
+// draws is better than none: the other generic families, in turn.
+constexpr const char* LAST_RESORT_FAMILIES[] = {"serif", "monospace", "system-ui", "cursive",
+                                                "fantasy"};
+// What a family must leave ink for to count as drawn: capitals, small letters and digits.
+constexpr const char* INK_SAMPLE = "GOXE Hgx 0123456789";
+
 constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14th of the cell
 
-constexpr double TRIAL_SIZE = 100;  // pixels: a family whose box is empty here has no face at all
+constexpr double TRIAL_SIZE = 100;  // pixels: the size a family is seen to draw at
 constexpr int LINE_BOX_SIDES = 2;   // kaprenia_text_box's results: the ascent and the descent
 constexpr const char* SIZE_FORMAT = "%.6fpx ";  // a 64th of a pixel has six decimals, exactly
 constexpr int SIZE_TEXT_ROOM = 32;  // the largest size written so, with room to spare
@@ -74,7 +83,10 @@ EM_JS(int, kaprenia_text_has_face, (const char* family), {
 // returns 1, or returns 0 when the browser refuses the font string. The line box is the font's
 // ascent and descent; where the canvas does not tell them (fontBoundingBoxAscent is newer than
 // the rest), the page's layout does: empty inline-blocks aligned to the text's top, baseline and
-// bottom. Outside a page neither tells anything, and the box is empty.
+// bottom. Where both are empty although text is drawn (WebKit, when fontconfig has no face for a
+// generic family, draws with a face of its own choosing and reports none), the line that the
+// drawn face lays out tells it: its height, and where the baseline lies in it. Outside a page
+// nothing tells anything, and the box is empty.
 EM_JS(int, kaprenia_text_box, (const char* font, double* out), {
   const context = Module.kapreniaText;
   const css = UTF8ToString(font);
@@ -97,12 +109,16 @@ EM_JS(int, kaprenia_text_box, (const char* font, double* out), {
     const marks = Module.kapreniaLineBox;
     marks.line.style.font = css;
     const baseline = marks.baseline.getBoundingClientRect().top;
-    return [baseline - marks.top.getBoundingClientRect().top,
-            marks.bottom.getBoundingClientRect().top - baseline];
+    const box = [baseline - marks.top.getBoundingClientRect().top,
+                 marks.bottom.getBoundingClientRect().top - baseline];
+    if (box[0] + box[1] > 0) return box;
+    const line = marks.line.getBoundingClientRect();
+    return [baseline - line.top, line.bottom - baseline];
   };
   if (!Module.kapreniaSetFont(css)) return 0;
   const m = context.measureText("");
-  const [ascent, descent] = typeof m.fontBoundingBoxAscent === "number"
+  const told = typeof m.fontBoundingBoxAscent === "number";
+  const [ascent, descent] = told && m.fontBoundingBoxAscent + m.fontBoundingBoxDescent > 0
       ? [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent] : laidOut();
   HEAPF64[out >> 3] = ascent;
   HEAPF64[(out >> 3) + 1] = descent;
@@ -153,13 +169,25 @@ LineBox BoxOf(const std::string& font) {
 // `family` in `prefix`'s style fitted to `cellHeight`, if the browser gives it a line box.
 bool Fit(const std::string& prefix, const std::string& family, int cellHeight, std::string& font,
          FontMetrics& metrics) {
-  const LineBox trial = BoxOf(FontAt(prefix, TRIAL_SIZE, family));
-  if (!(trial.ascent + trial.descent > 0)) return false;
   const auto boxAt = [&](double size) { return BoxOf(FontAt(prefix, size, family)); };
   const double size = FitCanvasSize(cellHeight, boxAt);
   font = FontAt(prefix, size, family);
   metrics = RoundedBox(BoxOf(font));
   return metrics.ascent + metrics.descent > 0;
+}
+
+// Whether the browser draws `family` in `prefix`'s style: at a large size (where any face leaves
+// ink) the sample has a line box and leaves ink in it.
+bool Draws(const std::string& prefix, const std::string& family) {
+  const std::string font = FontAt(prefix, TRIAL_SIZE, family);
+  const FontMetrics metrics = RoundedBox(BoxOf(font));
+  const int height = metrics.ascent + metrics.descent;
+  if (!(height > 0)) return false;
+  const int width = kaprenia_text_render(font.c_str(), INK_SAMPLE, metrics.ascent, height, nullptr);
+  if (width <= 0) return false;
+  std::vector<unsigned char> coverage(static_cast<std::size_t>(width) * height);
+  kaprenia_text_render(font.c_str(), INK_SAMPLE, metrics.ascent, height, coverage.data());
+  return std::any_of(coverage.begin(), coverage.end(), [](unsigned char c) { return c != 0; });
 }
 
 }  // namespace
@@ -183,32 +211,35 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
   if (kaprenia_text_ready() == 0) {
     error = "no canvas to draw text with: not running in a browser";
   } else {
-    // A named face the browser lacks is stood in for, as fontconfig and GDI do on the desktop.
-    std::string cssFamily = GenericFamily(family);
+    // The families to try, in turn: the asked one where the browser has it, else the stand-in
+    // (a named face the browser lacks is stood in for, as fontconfig and GDI do on the
+    // desktop), then any other family the browser may draw.
+    std::vector<std::string> families;
     const bool named = family == BY_NAME && !name.empty();
-    bool substituted = named;
-    if (named) {
-      const std::string asked = CssFamily(name);
-      if (kaprenia_text_has_face(asked.c_str()) != 0) {
-        cssFamily = asked;
-        substituted = false;
-      } else {
-        cssFamily = STAND_IN_FAMILY;
-      }
+    if (!named) {
+      families.emplace_back(GenericFamily(family));
+    } else if (const std::string asked = CssFamily(name);
+               kaprenia_text_has_face(asked.c_str()) != 0) {
+      families.push_back(asked);
     }
+    families.emplace_back(STAND_IN_FAMILY);
+    for (const char* other : LAST_RESORT_FAMILIES) families.emplace_back(other);
     std::string prefix = (style & FONT_ITALIC) ? "italic " : "";
     if (style & FONT_BOLD) prefix += "bold ";
-    std::string font;
-    FontMetrics metrics;
-    if (Fit(prefix, cssFamily, cellHeight, font, metrics)) {
-      face_ = font;
-      metrics_ = metrics;
-      underline_ = (style & FONT_UNDERLINED) != 0;
-      fitted_[key] = {face_, metrics_};
-    } else if (substituted) {
-      error = "the browser has no font \"" + name + "\" and no sans-serif face to stand in for it";
-    } else {
-      error = "cannot fit " + cssFamily + " to a cell of " + std::to_string(cellHeight) + " pixels";
+    for (const std::string& tried : families) {
+      std::string font;
+      FontMetrics metrics;
+      if (Draws(prefix, tried) && Fit(prefix, tried, cellHeight, font, metrics)) {
+        face_ = font;
+        metrics_ = metrics;
+        underline_ = (style & FONT_UNDERLINED) != 0;
+        fitted_[key] = {face_, metrics_};
+        break;
+      }
+    }
+    if (face_.empty()) {
+      const std::string asked = named ? "font \"" + name + "\"" : families.front() + " font";
+      error = "the browser draws no text in any face: no " + asked + " and none to stand in for it";
     }
   }
   lastError_ = face_.empty() ? error : std::string();
