@@ -30,9 +30,12 @@ int LargestFittingSize(int cellHeight, int largestSize, CellAt&& cellAt) {
   return low;
 }
 
+// The finest steps an engine sizes by: FreeType's 26.6 fixed point, and the canvas's CSS pixels.
+inline constexpr int FINEST_STEPS_PER_PIXEL = 64;
+
 // The largest size a cell of `cellHeight` pixels is searched up to, in `stepsPerPixel` steps.
 constexpr int LargestSizeFor(int cellHeight, int stepsPerPixel) {
   return LARGEST_EMS_PER_CELL * cellHeight * stepsPerPixel;
 }
-static_assert(LargestSizeFor(LARGEST_CELL_HEIGHT, 64) <= INT_MAX / 2,
-              "the search's sizes of the tallest cell, in 64ths of a pixel, are ints");
+static_assert(LargestSizeFor(LARGEST_CELL_HEIGHT, FINEST_STEPS_PER_PIXEL) <= INT_MAX / 2,
+              "the search's sizes of the tallest cell, in its finest steps, are ints");

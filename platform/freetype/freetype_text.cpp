@@ -63,6 +63,7 @@ std::string FreeTypeError(FT_Error code) { return "FreeType error " + std::to_st
 
 // FreeType counts in 26.6 fixed point: 64 units a pixel.
 constexpr FT_Pos ONE_PIXEL = 64;
+static_assert(ONE_PIXEL <= FINEST_STEPS_PER_PIXEL, "the fit's sizes of the tallest cell are ints");
 int CeilPixels(FT_Pos value) {
   return static_cast<int>(value >= 0 ? (value + ONE_PIXEL - 1) / ONE_PIXEL : -(-value / ONE_PIXEL));
 }

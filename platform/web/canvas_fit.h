@@ -15,11 +15,11 @@ struct LineBox {
 };
 
 // CSS sizes need not be whole pixels: the fit steps by a 64th of one, as FreeType's does.
-inline constexpr int CANVAS_STEPS_PER_PIXEL = 64;
+inline constexpr int CANVAS_STEPS_PER_PIXEL = FINEST_STEPS_PER_PIXEL;
 
 inline double CanvasSize(int steps) { return static_cast<double>(steps) / CANVAS_STEPS_PER_PIXEL; }
 
-// The box in whole pixels, each side rounded as the page's own layout rounds it.
+// The box in whole pixels: each side to the nearest, a half up.
 inline FontMetrics RoundedBox(const LineBox& box) {
   return {static_cast<int>(std::floor(box.ascent + 0.5)),
           static_cast<int>(std::floor(box.descent + 0.5))};
