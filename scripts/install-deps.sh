@@ -42,6 +42,9 @@ test_packages=(
   libbenchmark-dev jq
   # end-to-end tests: window properties read back (xprop, xwininfo)
   x11-utils
+  # the faces the text tests count on besides the metric-compatible Arial: DejaVu Sans stands in
+  # where Arial and Liberation Sans are refused
+  fonts-dejavu-core
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest

@@ -4,8 +4,8 @@
 // which it prints one "Fatal Error: " line and still draws every box, arrow and figure (the
 // figure exact to the reference, from the seed that start-up takes from the clock). The program
 // is run through the testing library. The flood runs wherever the program does; the X server
-// cases need a target that runs in an X server, the font case one that finds fonts through
-// fontconfig.
+// cases need a target that runs in an X server, the font cases one that finds fonts through
+// fontconfig, or a page, in which a script first makes every face draw nothing.
 // Run in the tests' Xvfb (scripts/xvfb.sh); the X server cases start an Xvfb of their own, with
 // the same screen.
 #include <gtest/gtest.h>
@@ -403,24 +403,50 @@ void ExpectPlain(const Picture& image, const PlainBox& box) {
   EXPECT_TRUE(AreaIs(image, InsideOf(box.box), box.brush)) << "the " << box.name << " box";
 }
 
-TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
+// Ways of having no face that draws: fontconfig offering none, or (pages only) a browser in
+// which every face measures but draws nothing, so that the page must see that none draws.
+struct NoFont {
+  const char* name;
+  bool emptyFontconfig;
+  const char* preload;  // a script the page runs first, or null
+};
+constexpr NoFont NO_FONTS[] = {
+    {"EmptyFontconfig", true, nullptr},
+    {"NoFaceDraws", false,
+     "for (const C of [self.CanvasRenderingContext2D, self.OffscreenCanvasRenderingContext2D]) {"
+     "  if (!C) continue;"
+     "  C.prototype.fillText = function () {};"
+     "}"},
+};
+
+class NoFontProgramTest : public ::testing::TestWithParam<NoFont> {};
+
+TEST_P(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   // No font at all: neither Arial nor anything standing in for it.
-  if (!AbilitiesOf(TargetUnderTest()).fontsFromFontconfig) {
+  const NoFont& c = GetParam();
+  const Abilities can = AbilitiesOf(TargetUnderTest());
+  if (c.emptyFontconfig && !can.fontsFromFontconfig) {
     GTEST_SKIP() << "fonts are taken away through fontconfig, which this target does not use";
   }
-  if (!AbilitiesOf(TargetUnderTest()).facelessWithoutFontconfig) {
+  if (c.emptyFontconfig && !can.facelessWithoutFontconfig) {
     GTEST_SKIP() << "this target still finds a face when fontconfig offers none (Firefox draws "
                     "the labels), so it has no font-less case";
   }
-  if (!AbilitiesOf(TargetUnderTest()).capturedWithoutFonts) {
+  if (c.emptyFontconfig && !can.capturedWithoutFonts) {
     GTEST_SKIP() << "this target's pixels cannot be read while it has no font (WebKitGTK's "
                     "WebDriver screenshot never comes back)";
   }
+  if (c.preload && BrowserEngine(TargetUnderTest()).empty()) {
+    GTEST_SKIP() << "only a page runs a script before its own";
+  }
   const std::string config = TempPath("kaprenia-no-font") + ".conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-  const std::time_t startedAfter = std::time(nullptr);
   Launch launch;
-  launch.setEnv = {"FONTCONFIG_FILE=" + config};
+  if (c.emptyFontconfig) {
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    launch.setEnv.push_back("FONTCONFIG_FILE=" + config);
+  }
+  if (c.preload) launch.setEnv.push_back(std::string("KAPRENIA_PAGE_PRELOAD=") + c.preload);
+  const std::time_t startedAfter = std::time(nullptr);
   std::string why;
   const std::unique_ptr<Program> program = OpenProgram(launch, why);
   ASSERT_EQ(why, "");
@@ -452,7 +478,12 @@ TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   const std::string printed = program->Stdout();
   EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-  std::remove(config.c_str());
+  if (c.emptyFontconfig) std::remove(config.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, NoFontProgramTest, ::testing::ValuesIn(NO_FONTS),
+                         [](const ::testing::TestParamInfo<NoFont>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace

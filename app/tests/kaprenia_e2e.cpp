@@ -356,7 +356,7 @@ struct MissingFace {
   const char* preload;     // a script the page runs first (pages only), or null
 };
 // Arial and its metric twin refused by fontconfig (which the Linux program and Chromium ask):
-// sans-serif faces such as DejaVu Sans are left.
+// sans-serif faces such as DejaVu Sans (which the test set installs) are left.
 constexpr const char* WITHOUT_ARIAL =
     "<?xml version=\"1.0\"?>\n<fontconfig>\n"
     "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
@@ -364,8 +364,28 @@ constexpr const char* WITHOUT_ARIAL =
     "<pattern><patelt name=\"family\"><string>Arial</string></patelt></pattern>\n"
     "<pattern><patelt name=\"family\"><string>Liberation Sans</string></patelt></pattern>\n"
     "</rejectfont></selectfont>\n</fontconfig>\n";
+// A machine left only serif and monospace faces: every face refused but Liberation Serif and
+// Mono, which come with the metric-compatible Arial and so are everywhere the program runs.
+constexpr const char* ONLY_SERIF_AND_MONOSPACE =
+    "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+    "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+    "<selectfont><acceptfont>\n"
+    "<pattern><patelt name=\"family\"><string>Liberation Serif</string></patelt></pattern>\n"
+    "<pattern><patelt name=\"family\"><string>Liberation Mono</string></patelt></pattern>\n"
+    "</acceptfont><rejectfont><pattern></pattern></rejectfont></selectfont>\n</fontconfig>\n";
 constexpr MissingFace MISSING_FACES[] = {
     {"WithoutArial", WITHOUT_ARIAL, nullptr},
+    {"OnlySerifAndMonospace", ONLY_SERIF_AND_MONOSPACE, nullptr},
+    // A browser whose sans-serif faces, Arial's among them, measure but draw nothing: the
+    // labels must not be left empty, a face that does draw stands in.
+    {"SansSerifDrawsNothing", nullptr,
+     "for (const C of [self.CanvasRenderingContext2D, self.OffscreenCanvasRenderingContext2D]) {"
+     "  if (!C) continue;"
+     "  const fill = C.prototype.fillText;"
+     "  C.prototype.fillText = function (...args) {"
+     "    if (!/Arial|sans-serif/.test(this.font)) fill.apply(this, args);"
+     "  };"
+     "}"},
     // Older Firefox and Safari measure no font box: the line box is measured otherwise.
     {"WithoutFontBoundingBox", nullptr,
      "delete TextMetrics.prototype.fontBoundingBoxAscent;"

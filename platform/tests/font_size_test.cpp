@@ -122,5 +122,29 @@ TEST_P(FontSizeTest, TheWindowTellsARefusalOnceAndCarriesOn) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeTest, ::testing::ValuesIn(SIZE_CASES), CaseName());
 INSTANTIATE_TEST_SUITE_P(Sizes, RefusedSizeTest, ::testing::ValuesIn(RefusedSizes()), CaseName());
 
+// Every cell height in a row, in the engine's real faces: none is refused, and each is fitted
+// to the largest size whose cell fits, which is never far below it.
+constexpr int MOST_FITTED_IN_A_ROW = 200;
+
+TEST(FontFitTest, EveryCellHeightFromOneTo200IsFittedNotRefused) {
+  if (!ENGINE_HAS_FONTS) GTEST_SKIP() << "this engine has no fonts here (the page tests it)";
+  const std::unique_ptr<TextEngine> engine = OpenTextEngine();
+  std::vector<int> refused;
+  for (int h = 1; h <= MOST_FITTED_IN_A_ROW; ++h) {
+    for (const int style : {0, FONT_BOLD}) {
+      std::string error;
+      if (!engine->Select(h, style, BY_NAME, FACE, error)) {
+        refused.push_back(h);
+        continue;
+      }
+      const FontMetrics metrics = engine->SelectedMetrics();
+      const int cell = metrics.ascent + metrics.descent;
+      EXPECT_LE(cell, h) << "style " << style;
+      EXPECT_GE(cell, std::max(1, h - LARGEST_SHORTFALL)) << "cell " << h << ", style " << style;
+    }
+  }
+  EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first " << refused.front();
+}
+
 }  // namespace
 }  // namespace kaptest
