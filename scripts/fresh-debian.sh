@@ -24,6 +24,12 @@ root=$PWD/build/fresh-debian/$what
 rm -rf "$root"
 cp -a "$base" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's own certificate authorities (a site's proxy), like its resolver: the root reaches
+# the registries through this machine's network. ca-certificates takes them in when it installs.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 mount -t proc proc "$root/proc"
 if [ "$what" = ci ]; then
   mount --rbind /dev "$root/dev"
