@@ -21,7 +21,18 @@ MIRROR=http://deb.debian.org/debian
 base=$PWD/build/fresh-debian/base
 root=$PWD/build/fresh-debian/$what
 [ -f "$base/etc/debian_version" ] || debootstrap --variant=minbase bookworm "$base" "$MIRROR" >/dev/null
-rm -rf "$root"
+# Whatever a run left inside the root (a wineserver, an X server) is ended and every mount under
+# it let go, deepest first, before the root is removed: a lent /dev must never be removed with it.
+release_root() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" != "$root" ] ||
+      kill -9 "${proc#/proc/}" 2>/dev/null || true
+  done
+  findmnt -rn -o TARGET | grep -F "$root/" | sort -r | xargs -r -n 1 umount -l || true
+}
+release_root
+rm -rf --one-file-system "$root"
 cp -a "$base" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The machine's own certificate authorities (a site's proxy), like its resolver: the root reaches
@@ -30,6 +41,7 @@ if [ -d /usr/local/share/ca-certificates ]; then
   mkdir -p "$root/usr/local/share/ca-certificates"
   cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 fi
+trap release_root EXIT
 mount -t proc proc "$root/proc"
 if [ "$what" = ci ]; then
   mount --rbind /dev "$root/dev"
@@ -37,11 +49,6 @@ if [ "$what" = ci ]; then
   mount --rbind /sys "$root/sys"
   mount --make-rslave "$root/sys"
 fi
-unmount_all() {
-  umount "$root/proc"
-  [ "$what" != ci ] || umount -R "$root/dev" "$root/sys"
-}
-trap unmount_all EXIT
 in_root() { chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$1"; }
 # Every file of the root but the caches, logs and scratch that apt and dpkg keep for themselves.
 LIST_FILES='find / -xdev \( -path /proc -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /tmp \) -prune -o -print | sort'
