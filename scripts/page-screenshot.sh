@@ -13,10 +13,11 @@ mkdir -p docs
 
 # The pixel just inside GO's outline, green on the control panel (the tests' view of the layout,
 # testing/program_view.h, read by testing/browser/program_view.js).
-read -r go_x go_y <<<"$(node -e '
+point=$(node -e '
   const view = require("./testing/browser/program_view");
   const p = view.insideCorner(view.GO_REGION);
-  console.log(p.x, p.y);')"
+  console.log(p.x, p.y);')
+read -r go_x go_y <<<"$point"
 # Once the control panel is on the canvas: the canvas's place on the page (the page's margin) and
 # the page's size, the canvas and the text under it with that margin all round.
 wait_for_panel='

@@ -27,6 +27,9 @@ packages=$(realpath "$2")
 source_dir=$3
 work=$4/package-test-$check
 e2e=${5:-}
+# How long the installed .exe's window is waited for (a cold Wine takes seconds): a minute.
+WINDOW_POLLS=600
+WINDOW_POLL_STEP=0.1
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -248,12 +251,12 @@ windows-installer)
   wine "$dir/kaprenia.exe" >"$work/running.log" 2>&1 &
   running=$!
   windows=""
-  for _ in $(seq 600); do  # at most a minute: a cold Wine takes seconds
+  for _ in $(seq "$WINDOW_POLLS"); do
     windows=$(xwininfo -root -tree 2>/dev/null | grep -F '("kaprenia.exe"' || true)
     [ -n "$windows" ] && break
     kill -0 "$running" 2>/dev/null ||
       fail "the installed .exe ended at once: $(cat "$work/running.log")"
-    sleep 0.1
+    sleep "$WINDOW_POLL_STEP"
   done
   [ -n "$windows" ] || fail "the installed .exe opened no window"
   cp "$dir/uninstall.exe" "$work/uninstall-copy.exe"
