@@ -436,7 +436,7 @@ TEST_P(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn)
     GTEST_SKIP() << "this target's pixels cannot be read while it has no font (WebKitGTK's "
                     "WebDriver screenshot never comes back)";
   }
-  if (c.preload && BrowserEngine(TargetUnderTest()).empty()) {
+  if (c.preload && !can.page) {
     GTEST_SKIP() << "only a page runs a script before its own";
   }
   const std::string config = TempPath("kaprenia-no-font") + ".conf";
