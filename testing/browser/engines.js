@@ -29,17 +29,21 @@ const path = require('path');
 const { endGroupOnExit } = require('./process_group');
 const { WebDriverSession } = require('./webdriver');
 
-// Where Debian puts each engine; the environment may name another build.
-const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
-const FIREFOX = process.env.KAPRENIA_FIREFOX || '/usr/bin/firefox-esr';
-const WEBKIT_DRIVER = process.env.KAPRENIA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-const WEBKIT_BROWSER = process.env.KAPRENIA_WEBKIT_BROWSER ||
-  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// A file of this folder, one setting a line, less its comments.
+const settings = (file) => fs.readFileSync(path.join(__dirname, file), 'utf8').split('\n')
+  .filter((line) => line !== '' && !line.startsWith('#'));
+// Where each engine is (browsers: where Debian puts it, unless the environment names another).
+const BROWSERS = Object.fromEntries(settings('browsers')
+  .map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]));
+const where = (name) => process.env[name] || BROWSERS[name];
+const CHROMIUM = where('KAPRENIA_CHROMIUM');
+const FIREFOX = where('KAPRENIA_FIREFOX');
+const WEBKIT_DRIVER = where('KAPRENIA_WEBKIT_DRIVER');
+const WEBKIT_BROWSER = where('KAPRENIA_WEBKIT_BROWSER');
 
 const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
 // Chromium's arguments, written once for every check that starts it (chromium_args).
-const CHROMIUM_ARGS = fs.readFileSync(path.join(__dirname, 'chromium_args'), 'utf8').split('\n')
-  .filter((line) => line !== '' && !line.startsWith('#'));
+const CHROMIUM_ARGS = settings('chromium_args');
 
 const isError = (kind) => kind === 'error' || kind === 'warn' || kind === 'warning';
 
