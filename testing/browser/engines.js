@@ -212,15 +212,20 @@ async function launchWebKit() {
   };
 }
 
+// Each engine: how it starts, and the name that its tests and measurements go by (Chromium's are
+// the page's own: web.e2e.*, web_*).
 const ENGINES = {
-  chromium: () => launchPuppeteer('chromium'),
-  firefox: () => launchPuppeteer('firefox'),
-  webkit: launchWebKit,
+  chromium: { launch: () => launchPuppeteer('chromium'), prefix: 'web' },
+  firefox: { launch: () => launchPuppeteer('firefox'), prefix: 'firefox' },
+  webkit: { launch: launchWebKit, prefix: 'webkit' },
 };
 
-async function launchEngine(name) {
+function engine(name) {
   if (!ENGINES[name]) throw new Error(`unknown engine "${name}": ${Object.keys(ENGINES).join(', ')}`);
-  return ENGINES[name]();
+  return ENGINES[name];
 }
 
-module.exports = { launchEngine, VIEWPORT };
+const launchEngine = async (name) => engine(name).launch();
+const enginePrefix = (name) => engine(name).prefix;
+
+module.exports = { launchEngine, enginePrefix, ENGINE_NAMES: Object.keys(ENGINES), VIEWPORT };
