@@ -12,15 +12,14 @@
 #include "checked_vector.h"
 #include "command_line.h"
 #include "event_loop.h"
+#include "figure.h"
 #include "options.h"
 #include "window.h"
 #include "window_icon.h"
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 1003;  // one pixel per cell of a row
-constexpr int WINDOW_HEIGHT = 700;  // 500 generations above, the panel area below
-constexpr int WINDOW_X = 0;         // top-left corner of the screen
+constexpr int WINDOW_X = 0;  // top-left corner of the screen
 constexpr int WINDOW_Y = 0;
 constexpr int START_COLORS = 8;    // colour count shown at start-up
 constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a colour count

@@ -35,6 +35,10 @@
 #                                    icons and manual page), windows (the .exe's resources and a
 #                                    zip), page (one HTML file), none
 #   KAPRENIA_PROGRAM_SUFFIX          the program's file name ending, where not the system's own
+#   KAPRENIA_HARDENING               what hardens its system's programs (cmake/hardening.cmake):
+#                                    stack-protector stack-clash control-flow fortify pie bind-now
+#                                    (all of them unless it says less), each where the compiler
+#                                    and linker take it
 #   KAPRENIA_TEST_LINK_OPTIONS       what a test links with to run under the emulator
 #   KAPRENIA_TEST_PROPERTIES         CTest properties every unit test takes under the emulator
 #   KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS, KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS
@@ -70,6 +74,7 @@ set(KAPRENIA_FONTS_IN_UNIT_TESTS ON)
 set(KAPRENIA_TESTS_CAPTURE_OUTPUT ON)
 set(KAPRENIA_PACKAGING none)
 set(KAPRENIA_PROGRAM_SUFFIX "")
+set(KAPRENIA_HARDENING stack-protector stack-clash control-flow fortify pie bind-now)
 set(KAPRENIA_TEST_LINK_OPTIONS "")
 set(KAPRENIA_TEST_PROPERTIES "")
 set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS "")
@@ -110,6 +115,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
   set(KAPRENIA_BACKEND_COMMAND_LINE "")  # UTF-16 arguments and the console: the window's library
   set(KAPRENIA_BACKEND_TEXT_TESTS win32/tests/gdi_text_test.cpp)
   set(KAPRENIA_PACKAGING windows)
+  set(KAPRENIA_HARDENING stack-protector)  # and what binutils gives a PE: ASLR, DEP
   # Seen whole, mingw-w64's GCC 12 warns falsely that a std::wstring made from FormatMessageW's
   # buffer reads beyond it.
   set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS -Wno-stringop-overread)
@@ -139,6 +145,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_TESTS_CAPTURE_OUTPUT OFF)
   set(KAPRENIA_PACKAGING page)
   set(KAPRENIA_PROGRAM_SUFFIX .html)  # the program is its page, everything inside
+  set(KAPRENIA_HARDENING "")  # WebAssembly checks its own memory
   # Optimised whole in every build type, with WebAssembly's 128-bit vectors, which every current
   # browser and Node.js run, where the code asks for them: loops vectorised by the compiler made
   # the page 4 KB larger and its first figure, before the browser's optimising compiler takes

@@ -14,12 +14,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { launchEngine } = require('./engines');
+const { launchEngine, enginePrefix, ENGINE_NAMES } = require('./engines');
 const view = require('./program_view');
 
 const PAGE = path.resolve(process.argv[2]);
 const RUNS = Number(process.argv[3] || 9);          // figures and floors, interleaved
-const ENGINES = process.argv.length > 4 ? process.argv.slice(4) : ['chromium', 'firefox', 'webkit'];
+const ENGINES = process.argv.length > 4 ? process.argv.slice(4) : ENGINE_NAMES;
 const GO = view.middle(view.GO_REGION);  // where a user clicks GO, in canvas pixels
 // A row of the panel's boxes, shown with every panel: the row just inside GO's outline.
 const PANEL_ROW = view.insideCorner(view.GO_REGION).y;
@@ -207,7 +207,7 @@ async function main() {
   };
   try {
     for (const name of ENGINES) {
-      lines = { ...lines, ...(await measure(name, name === 'chromium' ? 'web' : name, scratch)) };
+      lines = { ...lines, ...(await measure(name, enginePrefix(name), scratch)) };
     }
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
