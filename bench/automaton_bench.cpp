@@ -55,7 +55,7 @@ void WholeRunHeadless(benchmark::State& state) {
 void WholeRunX11(benchmark::State& state) {
   std::string error;
   std::unique_ptr<Display> display =
-      HasDisplay() ? OpenDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+      HasDisplay() ? OpenDisplay(WIDTH, HEIGHT, 0, 0, MIN_SCALE, error) : nullptr;
   if (!display) {
     state.SkipWithError(("no X11 window: " + error).c_str());
     return;
@@ -72,7 +72,7 @@ void WholeRunX11(benchmark::State& state) {
 void FloorShownRows(benchmark::State& state, bool waited) {
   std::string error;
   std::unique_ptr<Display> display =
-      HasDisplay() ? OpenDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+      HasDisplay() ? OpenDisplay(WIDTH, HEIGHT, 0, 0, MIN_SCALE, error) : nullptr;
   Pixel* memory = display ? display->ScreenMemory(WIDTH, HEIGHT) : nullptr;
   if (memory == nullptr) {
     state.SkipWithError(("no X11 window with shared memory: " + error).c_str());

@@ -260,11 +260,11 @@ TEST(X11WindowSizeTest, SizesOutsideWhatXAllowsAreRefused) {
                                        {10, 40000}};
   for (const auto& [width, height] : sizes) {
     std::string error;
-    EXPECT_EQ(OpenX11Display(width, height, 0, 0, error), nullptr) << width << " x " << height;
+    EXPECT_EQ(OpenX11Display(width, height, 0, 0, MIN_SCALE, error), nullptr) << width << " x " << height;
     EXPECT_NE(error.find("wide"), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_NE(OpenX11Display(1, 1, 0, 0, error), nullptr) << "the smallest window: " << error;
+  EXPECT_NE(OpenX11Display(1, 1, 0, 0, MIN_SCALE, error), nullptr) << "the smallest window: " << error;
 }
 
 TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
