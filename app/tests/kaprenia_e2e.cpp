@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "checked_vector.h"
+#include "device_scale.h"
 #include "figure_reading.h"
 #include "headless_window.h"
 #include "panels.h"
@@ -308,6 +309,13 @@ TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   } else if (placed) {
     // On X the window manager puts its frame round the drawing area; a bare Xvfb has none.
     EXPECT_EQ(*placed, (Rect{0, 0, WIDTH, HEIGHT}));
+  }
+  // On the screen, each of its pixels a block of Scale() x Scale() (the scaled mode; 1 else).
+  const std::optional<Rect> device = program_->DevicePlacement();
+  if (device) {
+    EXPECT_EQ(program_->Scale(), TestScaleMode().scale);
+    EXPECT_EQ(device->w, WIDTH * program_->Scale()) << Show(*device);
+    EXPECT_EQ(device->h, HEIGHT * program_->Scale()) << Show(*device);
   }
   const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
   ASSERT_TRUE(shown);
