@@ -34,6 +34,16 @@ constexpr int PicturePoint(int device, int scale) {
 void ScaleArea(const Picture& picture, const Rect& area, int scale, Pixel* device,
                int deviceStride);
 
+// The smallest area of the picture whose blocks at `scale` cover `device` (a window system's
+// rectangle to repaint, in device pixels).
+constexpr Rect PictureAreaOf(const Rect& device, int scale) {
+  const int left = PicturePoint(device.x, scale);
+  const int top = PicturePoint(device.y, scale);
+  const int right = PicturePoint(device.x + device.w - 1, scale) + 1;
+  const int bottom = PicturePoint(device.y + device.h - 1, scale) + 1;
+  return device.w <= 0 || device.h <= 0 ? Rect{} : Rect{left, top, right - left, bottom - top};
+}
+
 // The device pixels of `area` at `scale`.
 constexpr Rect DeviceArea(const Rect& area, int scale) {
   return {area.x * scale, area.y * scale, area.w * scale, area.h * scale};

@@ -108,6 +108,11 @@ bool Sets(const std::vector<std::string>& settings, const std::string& name) {
 XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGHT; }
 
 constexpr const char* SCALE_OPTION = "--scale";
+// Windows' density of the desktop, in the prefix's registry as Wine reads it at each start, and
+// its value when no one set it.
+constexpr const char* DESKTOP_KEY = "HKCU\\Control Panel\\Desktop";
+constexpr const char* DPI_VALUE = "LogPixels";
+constexpr int WINDOWS_DPI = 96;
 constexpr const char* XFT_DPI = "Xft.dpi:\t";  // a line of the screen's resource database
 
 class XProgram : public Program {
@@ -163,6 +168,7 @@ class XProgram : public Program {
     x_.reset();
     if (pid_ > 0 && status_ == TIMED_OUT) EndChild(pid_, SIGKILL, KILLED_TIMEOUT);
     if (density_) density_->SetResources(resourcesBefore_);
+    if (windowsDpiSet_) SetWindowsDpi(WINDOWS_DPI);
     if (OwnWineSession()) EndWineSession(options_.setEnv);
     std::remove(options_.stdoutPath.c_str());
     std::remove(options_.stderrPath.c_str());
@@ -333,8 +339,12 @@ class XProgram : public Program {
   // that cannot be reached is left to the program to fail on.
   bool SetDesktopDensity() {
     if (underWine_) {
-      why_ = "the scaled mode by the desktop's density is not made for Wine";
-      return false;
+      if (!SetWindowsDpi(scale_.dpi)) {
+        why_ = "Wine's reg did not set " + std::string(DESKTOP_KEY) + "\\" + DPI_VALUE;
+        return false;
+      }
+      windowsDpiSet_ = true;
+      return true;
     }
     density_ = std::make_unique<XSession>(display_);
     if (!density_->Ok()) {
@@ -345,6 +355,18 @@ class XProgram : public Program {
     density_->SetResources(resourcesBefore_.value_or("") + XFT_DPI +
                            std::to_string(scale_.dpi) + "\n");
     return true;
+  }
+
+  // The prefix's LogPixels, with Wine's reg in the program's environment.
+  bool SetWindowsDpi(int dpi) {
+    const std::vector<std::string> reg = {FindOnPath("wine"), "reg", "add", DESKTOP_KEY, "/v",
+                                          DPI_VALUE, "/t", "REG_DWORD", "/d", std::to_string(dpi),
+                                          "/f"};
+    ChildOptions quiet = options_;
+    quiet.stdoutPath = NOWHERE;
+    quiet.stderrPath = NOWHERE;
+    const int pid = StartChild(reg, quiet);
+    return pid > 0 && WaitForChild(pid, REGEDIT_TIMEOUT) == 0;
   }
 
   // Xvfb refuses connections for a moment after its last client left: try again until `until`.
@@ -374,6 +396,7 @@ class XProgram : public Program {
   WindowId id_ = 0;
   ScaleMode scale_;
   std::unique_ptr<XSession> density_;  // that set the desktop's density, to put it back
+  bool windowsDpiSet_ = false;  // the prefix's LogPixels set, to be put back to Windows' own
   std::optional<std::string> resourcesBefore_;
   bool inDesktop_ = false;     // run in a Wine virtual desktop
   std::string desktopFolder_;  // the .exe's copy for it

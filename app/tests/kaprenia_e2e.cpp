@@ -592,7 +592,10 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndTest,
 
 namespace {
 
-constexpr const char* FRAME_DESKTOP = "KapreniaFrame,1280x1024";
+// As large as the X screen: the session's later windows are held to the last desktop's size, and
+// the scaled mode's are 2006 x 1400.
+const std::string FRAME_DESKTOP =
+    "KapreniaFrame," + std::to_string(XVFB.width) + "x" + std::to_string(XVFB.height);
 // The close control is the last of the caption's buttons: this far in from the frame's right
 // edge past the border, half way down the caption, it is hit at every usual caption size.
 constexpr int CLOSE_FROM_RIGHT = 8;

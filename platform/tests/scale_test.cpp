@@ -126,6 +126,28 @@ TEST(ScaleTest, AnAreaIsShownInWholeBlocksAndNothingElse) {
   }
 }
 
+// A repaint of any device rectangle takes the picture pixels whose blocks it touches, no more.
+TEST(ScaleTest, ARepaintedDeviceRectangleTakesTheBlocksItTouches) {
+  for (int scale : {1, 2, 3}) {
+    for (int x = -4; x < 8; ++x) {
+      for (int w = 1; w < 7; ++w) {
+        const Rect device{x, 2 * x + 1, w, w + 1};
+        const Rect area = PictureAreaOf(device, scale);
+        const Rect covered = DeviceArea(area, scale);
+        EXPECT_EQ(Intersect(covered, device), device) << "every pixel covered, scale " << scale;
+        // No column or row of blocks more than needed: each edge block touches the rectangle.
+        EXPECT_GT(covered.x + scale, device.x) << "left, scale " << scale;
+        EXPECT_LT(covered.Right() - scale, device.Right()) << "right, scale " << scale;
+        EXPECT_GT(covered.y + scale, device.y) << "top, scale " << scale;
+        EXPECT_LT(covered.Bottom() - scale, device.Bottom()) << "bottom, scale " << scale;
+      }
+    }
+  }
+  EXPECT_EQ(PictureAreaOf({3, 3, 2, 2}, 2), (Rect{1, 1, 2, 2}));
+  EXPECT_EQ(PictureAreaOf({0, 0, 2006, 1400}, 2), (Rect{0, 0, 1003, 700}));
+  EXPECT_EQ(PictureAreaOf({5, 5, 0, 3}, 2), Rect{});
+}
+
 TEST(ScaleTest, DeviceAreaIsTheAreaTimesTheScale) {
   EXPECT_EQ(DeviceArea({3, 4, 5, 6}, 2), (Rect{6, 8, 10, 12}));
   EXPECT_EQ(DeviceArea({0, 0, 1003, 700}, 2), (Rect{0, 0, 2006, 1400}));

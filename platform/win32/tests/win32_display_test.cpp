@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scale.h"
 #include "win32_display.h"
 
 namespace {
@@ -28,7 +29,7 @@ class Win32DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    display_ = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, error);
+    display_ = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, MIN_SCALE, error);
     ASSERT_TRUE(display_) << error;
     const std::string title = "display test " + std::to_string(GetCurrentProcessId());
     display_->SetTitle(title);
