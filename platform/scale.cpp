@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,22 @@ std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(BLANKS);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+// `count` pixels of `from`, each SCALE times into `to`: the count of copies known to the
+// compiler, so that a row widens in a few vector stores a pixel.
+template <int SCALE>
+void Widen(const Pixel* from, int count, Pixel* to) {
+  for (int x = 0; x < count; ++x, to += SCALE) {
+    for (int copy = 0; copy < SCALE; ++copy) to[copy] = from[x];
+  }
+}
+
+template <int... SCALES>
+void WidenAt(int scale, const Pixel* from, int count, Pixel* to,
+             std::integer_sequence<int, SCALES...>) {
+  // The one of MIN_SCALE .. MAX_SCALE that is `scale`.
+  ((scale == SCALES + MIN_SCALE ? Widen<SCALES + MIN_SCALE>(from, count, to) : void()), ...);
 }
 
 }  // namespace
@@ -53,8 +70,8 @@ void ScaleArea(const Picture& picture, const Rect& area, int scale, Pixel* devic
     const Pixel* from = picture.Row(y) + clipped.x;
     Pixel* first = device + static_cast<std::ptrdiff_t>(y) * scale * deviceStride +
                    static_cast<std::ptrdiff_t>(clipped.x) * scale;
-    Pixel* to = first;
-    for (int x = 0; x < clipped.w; ++x, to += scale) std::fill_n(to, scale, from[x]);
+    WidenAt(scale, from, clipped.w, first,
+            std::make_integer_sequence<int, MAX_SCALE - MIN_SCALE + 1>());
     for (int copy = 1; copy < scale; ++copy) {
       std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * deviceStride, first, rowBytes);
     }
