@@ -1,7 +1,9 @@
 #include "device_scale.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace kaptest {
 
@@ -27,6 +29,18 @@ ScaleMode TestScaleMode() {
   if (const long scale = WholeVariable(TEST_SCALE_VARIABLE); scale > UNSCALED) {
     return {static_cast<int>(scale), 0};
   }
+  return {};
+}
+
+Picture ReadBlocks(Picture device, int scale) {
+  if (scale == UNSCALED || device.Width() == 0) return device;
+  Point mixed;
+  std::optional<Picture> picture = PictureOfBlocks(device, scale, mixed);
+  if (picture) return std::move(*picture);
+  std::fprintf(stderr,
+               "kaptest: the %d x %d capture at scale %d is not whole blocks of one colour: the "
+               "first mixed block is pixel (%d, %d)\n",
+               device.Width(), device.Height(), scale, mixed.x, mixed.y);
   return {};
 }
 

@@ -36,4 +36,8 @@ constexpr int DevicePoint(int point, int scale) { return point * scale + scale -
 // pixel in `mixed`) or when `device` is not whole blocks (mixed is then (-1, -1)).
 std::optional<Picture> PictureOfBlocks(const Picture& device, int scale, Point& mixed);
 
+// A capture read back in the drawing area's pixels: `device` as it is at scale 1, else its
+// blocks, or an empty picture (told on standard error) when a block holds two colours.
+Picture ReadBlocks(Picture device, int scale);
+
 }  // namespace kaptest

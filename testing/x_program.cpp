@@ -320,18 +320,7 @@ class XProgram : public Program {
 
   int Device(int point) const { return DevicePoint(point, scale_.scale); }
 
-  // A capture in the drawing area's pixels: in the scaled mode each block read back as its one
-  // colour, or an empty picture (told on standard error) when a block holds two.
-  Picture Blocks(Picture device) const {
-    if (scale_.scale == UNSCALED || device.Width() == 0) return device;
-    Point mixed;
-    std::optional<Picture> picture = PictureOfBlocks(device, scale_.scale, mixed);
-    if (picture) return std::move(*picture);
-    std::fprintf(stderr, "kaptest: the %d x %d capture at scale %d is not whole blocks of one "
-                 "colour: the first mixed block is pixel (%d, %d)\n", device.Width(),
-                 device.Height(), scale_.scale, mixed.x, mixed.y);
-    return {};
-  }
+  Picture Blocks(Picture device) const { return ReadBlocks(std::move(device), scale_.scale); }
 
   // The desktop's density for the scale, seen by the program from its start: Xft.dpi among the
   // X screen's resources, put back as they were at the end. The connection that set them stays

@@ -36,7 +36,10 @@ const WEBKIT_DRIVER = process.env.KAPRENIA_WEBKIT_DRIVER || '/usr/bin/WebKitWebD
 const WEBKIT_BROWSER = process.env.KAPRENIA_WEBKIT_BROWSER ||
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
+// The page fits it; its device pixel ratio is KAPRENIA_DEVICE_SCALE's (the tests' scaled mode:
+// screenshots then come in device pixels), else 1. WebKit's window keeps its own.
+const VIEWPORT = { width: 1280, height: 900,
+                   deviceScaleFactor: Number(process.env.KAPRENIA_DEVICE_SCALE) || 1 };
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-background-networking',
                        '--disable-component-update', '--disable-sync', '--no-first-run',
                        '--disable-gpu'];
