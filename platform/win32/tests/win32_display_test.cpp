@@ -191,12 +191,18 @@ TEST_F(Win32DisplayTest, TheCloseControlIsACloseRequestAndTheWindowStays) {
   EXPECT_TRUE(IsWindow(window_)) << "the kit ends the program; the window is not destroyed first";
 }
 
-TEST_F(Win32DisplayTest, APaintRequestRepaintsFromThePictureShown) {
-  constexpr Pixel BACKGROUND = 0x2040A0;
-  constexpr Pixel SPOT = 0xFF8000;
-  constexpr Rect SPOT_AREA{100, 50, 30, 20};
+// A window-sized picture of one colour with a spot of another.
+constexpr Pixel BACKGROUND = 0x2040A0;
+constexpr Pixel SPOT = 0xFF8000;
+Picture SpotPicture(const Rect& spot) {
   Picture picture(WIDTH, HEIGHT, BACKGROUND);
-  FillArea(picture, SPOT_AREA, SPOT);
+  FillArea(picture, spot, SPOT);
+  return picture;
+}
+
+TEST_F(Win32DisplayTest, APaintRequestRepaintsFromThePictureShown) {
+  constexpr Rect SPOT_AREA{100, 50, 30, 20};
+  const Picture picture = SpotPicture(SPOT_AREA);
   display_->Show(picture, picture.Bounds());
   Drain();
   // Something else paints over the window; the system then asks it to paint itself again.
@@ -254,11 +260,8 @@ TEST(Win32ScaledTest, ShowsBlocksRepaintsWholeBlocksAndDividesReleasesBack) {
   EXPECT_EQ(client.right - client.left, WIDTH * SCALE);
   EXPECT_EQ(client.bottom - client.top, HEIGHT * SCALE);
 
-  constexpr Pixel BACKGROUND = 0x2040A0;
-  constexpr Pixel SPOT = 0xFF8000;
   constexpr Rect SPOT_AREA{101, 51, 3, 2};
-  Picture picture(WIDTH, HEIGHT, BACKGROUND);
-  FillArea(picture, SPOT_AREA, SPOT);
+  const Picture picture = SpotPicture(SPOT_AREA);
   display->Show(picture, picture.Bounds());
   DrainAll(*display);
   HDC dc = GetDC(window);
