@@ -11,11 +11,20 @@ namespace {
 
 constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, given by CMake
 
+// --scale's lines of the usage, apart from the rest.
+#define SCALE_USAGE                                                                \
+  "  --scale N      show each pixel as N x N screen pixels, N from 1 to 8 (the\n" \
+  "                 default follows the desktop's scale: Xft.dpi, Windows' DPI)\n"
+
+constexpr const char* SCALE_OPTION = "--scale";
+constexpr char VALUE_SIGN = '=';  // --scale=N as well as --scale N
+constexpr const char* TRY_HELP = "Try 'kaprenia --help'.\n";
+
 constexpr const char* USAGE_HEAD =
-    "Usage: kaprenia [--help | --version]\n"
-    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from\n"
-    "a random first row in 2 to 8 colours and a random formula, 500 generations of\n"
-    "1001 cells, one pixel per cell (the right two pixel columns stay white).\n"
+    "Usage: kaprenia [--help | --version] [--scale N]\n"
+    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from a\n"
+    "random first row in 2 to 8 colours and a random formula, 500 generations of 1001\n"
+    "cells, one pixel per cell (the right two pixel columns stay white).\n"
     "\n"
     "Controls (a key acts as a left click on its control):\n";
 
@@ -43,10 +52,11 @@ constexpr const char* USAGE_TAIL =
     "Options:\n"
     "  -h, --help     print this help and end\n"
     "  --version      print the version and end\n"
+    SCALE_USAGE
     "\n"
     "Exit status: 0 after --help or --version; status 1 when EXIT or the window's\n"
     "close control ends it, when the display is lost, or when no window can be\n"
-    "opened; status 2 for an unknown option.\n"
+    "opened; status 2 for an unknown option or a bad value.\n"
     "\n"
     "Environment: DISPLAY, the X display to open the window on.\n"
     "More in the manual page: man 6 kaprenia\n";
@@ -65,20 +75,55 @@ std::string ControlLines() {
   return lines;
 }
 
+// " from 1 to 8", for the errors.
+std::string ScaleRange() {
+  return " from " + std::to_string(MIN_SCALE) + " to " + std::to_string(MAX_SCALE);
+}
+
 }  // namespace
 
 std::string UsageText() { return USAGE_HEAD + ControlLines() + USAGE_TAIL; }
 
-int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err) {
+int ParseScale(const std::string& text) {
+  // One or two digits at most: no number of more is in range, and none can overflow.
+  constexpr std::size_t MOST_DIGITS = 2;
+  if (text.empty() || text.size() > MOST_DIGITS) return DESKTOP_SCALE;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return DESKTOP_SCALE;
+    value = value * 10 + (c - '0');
+  }
+  return value >= MIN_SCALE && value <= MAX_SCALE ? value : DESKTOP_SCALE;
+}
+
+int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err,
+                  int& scale) {
   bool help = false;
   bool version = false;
-  for (const std::string& arg : args) {
+  scale = DESKTOP_SCALE;
+  const std::string scaleOption = SCALE_OPTION;
+  const std::string scaleWithValue = scaleOption + VALUE_SIGN;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == scaleOption || arg.compare(0, scaleWithValue.size(), scaleWithValue) == 0) {
+      const bool joined = arg != scaleOption;
+      if (!joined && i + 1 == args.size()) {
+        err += std::string(ERROR_PREFIX) + "--scale needs a number" + ScaleRange() + "\n" + TRY_HELP;
+        return USAGE_ERROR_STATUS;
+      }
+      const std::string value = joined ? arg.substr(scaleWithValue.size()) : args[++i];
+      scale = ParseScale(value);
+      if (scale == DESKTOP_SCALE) {
+        err += std::string(ERROR_PREFIX) + "--scale takes a whole number" + ScaleRange() + ", not '" +
+               value + "'\n" + TRY_HELP;
+        return USAGE_ERROR_STATUS;
+      }
     } else {
-      err += std::string(ERROR_PREFIX) + "unknown option '" + arg + "'\nTry 'kaprenia --help'.\n";
+      err += std::string(ERROR_PREFIX) + "unknown option '" + arg + "'\n" + TRY_HELP;
       return USAGE_ERROR_STATUS;
     }
   }

@@ -46,7 +46,7 @@ double Median(std::vector<double> values) {
 
 std::unique_ptr<Display> Open() {
   std::string error;
-  std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, error);
+  std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, MIN_SCALE, error);
   if (!display) {
     std::fprintf(stderr, "figure_timing: no window: %s\n", error.c_str());
     std::exit(FAILED_STATUS);

@@ -18,7 +18,11 @@ class TextEngine;
 
 // The program's real window, width x height pixels at screen (x, y), or null with the reason in
 // `error`: the kit relies on its first Show returning only once the window is on the screen.
-std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error);
+// `scale` (scale.h) is how many device pixels a side each picture pixel covers, DESKTOP_SCALE
+// for the desktop's own; the display keeps its device pixels to itself (scaled shows, clicks
+// divided back). A window system with no notion of scale may ignore it.
+std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, int scale,
+                                     std::string& error);
 
 // The text engine of every window, the tests' headless ones too: the kit relies on it opening
 // with no display and never failing (a font that cannot be had is told by Select).

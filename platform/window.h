@@ -22,6 +22,7 @@
 #include "fraction.h"
 #include "kit.h"
 #include "picture.h"
+#include "scale.h"
 
 class Display;
 class TextEngine;
@@ -32,9 +33,10 @@ void Pause(unsigned long milliseconds);
 class window {
  public:
   // Opens a real window on the desktop (the display backend linked in), drawing area width x
-  // height at screen (x, y). When no window can be opened, prints one line on standard error
+  // height at screen (x, y), each of its pixels `scale` device pixels a side (scale.h; the
+  // desktop's own by default). When no window can be opened, prints one line on standard error
   // and ends the process.
-  window(int width, int height, int x, int y);
+  window(int width, int height, int x, int y, int scale = DESKTOP_SCALE);
   // A window on any display backend (tests use the headless one).
   window(std::unique_ptr<Display> display, int width, int height);
   ~window();

@@ -102,6 +102,10 @@ class Program {
 
   // Where the drawing area lies on the screen, when the target has a screen to tell.
   virtual std::optional<Rect> Placement() { return std::nullopt; }
+  // The same in the screen's own pixels, and how many of them a side each pixel of the drawing
+  // area is shown as (the scaled mode, device_scale.h): Placement is these divided by the scale.
+  virtual std::optional<Rect> DevicePlacement() { return Placement(); }
+  virtual int Scale() const { return 1; }
   // The process that runs the program (Wine's loader for the .exe), -1 when there is none here.
   virtual int ProcessId() const { return -1; }
   // Drops the test's own connection to the program's display, as must be done before that

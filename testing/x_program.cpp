@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "device_scale.h"
 #include "program_view.h"
 #include "targets.h"
 #include "x_harness.h"
@@ -106,12 +107,22 @@ bool Sets(const std::vector<std::string>& settings, const std::string& name) {
 
 XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGHT; }
 
+constexpr const char* SCALE_OPTION = "--scale";
+// Windows' density of the desktop, in the prefix's registry as Wine reads it at each start, and
+// its value when no one set it.
+constexpr const char* DESKTOP_KEY = "HKCU\\Control Panel\\Desktop";
+constexpr const char* DPI_VALUE = "LogPixels";
+constexpr int WINDOWS_DPI = 96;
+constexpr const char* XFT_DPI = "Xft.dpi:\t";  // a line of the screen's resource database
+
 class XProgram : public Program {
  public:
   XProgram(const Launch& launch, bool underWine, const std::string& path)
       : underWine_(underWine),
         display_(launch.display),
-        title_(launch.windowTitle.empty() ? TITLE : launch.windowTitle) {
+        title_(launch.windowTitle.empty() ? TITLE : launch.windowTitle),
+        // A window worked with its frame (a Wine desktop's) is read as it is.
+        scale_(launch.wineDesktop.empty() ? TestScaleMode() : ScaleMode{}) {
     const std::string stem = TempPath("kaprenia-under-test");
     options_.stdoutPath = stem + ".out";
     options_.stderrPath = stem + ".err";
@@ -143,8 +154,12 @@ class XProgram : public Program {
         underWine && !launch.wineDesktop.empty() ? InDesktop(argv, launch.wineDesktop, path) : path;
     if (!why_.empty()) return;
     argv.push_back(program);
+    if (scale_.scale != UNSCALED && scale_.dpi == 0) {
+      argv.insert(argv.end(), {SCALE_OPTION, std::to_string(scale_.scale)});
+    }
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     if (OwnWineSession()) EndWineSession(options_.setEnv);
+    if (scale_.scale != UNSCALED && scale_.dpi != 0 && !SetDesktopDensity()) return;
     pid_ = StartChild(argv, options_);
     if (pid_ <= 0) why_ = "cannot start " + path;
   }
@@ -152,6 +167,8 @@ class XProgram : public Program {
   ~XProgram() override {
     x_.reset();
     if (pid_ > 0 && status_ == TIMED_OUT) EndChild(pid_, SIGKILL, KILLED_TIMEOUT);
+    if (density_) density_->SetResources(resourcesBefore_);
+    if (windowsDpiSet_) SetWindowsDpi(WINDOWS_DPI);
     if (OwnWineSession()) EndWineSession(options_.setEnv);
     std::remove(options_.stdoutPath.c_str());
     std::remove(options_.stderrPath.c_str());
@@ -189,11 +206,11 @@ class XProgram : public Program {
   std::string Title() override { return id_ != 0 ? x_->Title(id_) : ""; }
 
   void Click(Button b, int x, int y) override {
-    if (id_ != 0) x_->Click(id_, ToX(b), x, y);
+    if (id_ != 0) x_->Click(id_, ToX(b), Device(x), Device(y));
   }
 
   void Drag(Button b, int fromX, int fromY, int toX, int toY) override {
-    if (id_ != 0) x_->Drag(id_, ToX(b), fromX, fromY, toX, toY);
+    if (id_ != 0) x_->Drag(id_, ToX(b), Device(fromX), Device(fromY), Device(toX), Device(toY));
   }
 
   void PressKey(const std::string& key) override {
@@ -203,10 +220,12 @@ class XProgram : public Program {
     x_->PressKey(id_, withControl ? key.substr(control.size()) : key, withControl);
   }
 
-  Picture Capture() override { return id_ != 0 ? x_->Capture(id_) : Picture(); }
+  Picture Capture() override { return id_ != 0 ? Blocks(x_->Capture(id_)) : Picture(); }
 
   Picture Capture(const Rect& area) override {
-    return id_ != 0 ? x_->Capture(id_, area) : Picture();
+    if (id_ == 0) return {};
+    const int n = scale_.scale;
+    return Blocks(x_->Capture(id_, {area.x * n, area.y * n, area.w * n, area.h * n}));
   }
 
   void RequestClose() override {
@@ -236,12 +255,22 @@ class XProgram : public Program {
   }
 
   std::optional<Rect> Placement() override {
+    const std::optional<Rect> device = DevicePlacement();
+    if (!device) return device;
+    const int n = scale_.scale;
+    return Rect{device->x / n, device->y / n, device->w / n, device->h / n};
+  }
+
+  std::optional<Rect> DevicePlacement() override {
     if (id_ == 0) return std::nullopt;
     return x_->GetGeometry(id_);
   }
 
+  int Scale() const override { return scale_.scale; }
+
   void Disconnect() override {
     x_.reset();
+    density_.reset();  // the display goes: nothing to put back
     id_ = 0;
   }
 
@@ -289,6 +318,46 @@ class XProgram : public Program {
     return copy.string();
   }
 
+  int Device(int point) const { return DevicePoint(point, scale_.scale); }
+
+  Picture Blocks(Picture device) const { return ReadBlocks(std::move(device), scale_.scale); }
+
+  // The desktop's density for the scale, seen by the program from its start: Xft.dpi among the
+  // X screen's resources, put back as they were at the end. The connection that set them stays
+  // open meanwhile: a server whose last client leaves resets, and its resources go. A display
+  // that cannot be reached is left to the program to fail on.
+  bool SetDesktopDensity() {
+    if (underWine_) {
+      if (!SetWindowsDpi(scale_.dpi)) {
+        why_ = "Wine's reg did not set " + std::string(DESKTOP_KEY) + "\\" + DPI_VALUE;
+        return false;
+      }
+      windowsDpiSet_ = true;
+      return true;
+    }
+    density_ = std::make_unique<XSession>(display_);
+    if (!density_->Ok()) {
+      density_.reset();
+      return true;
+    }
+    resourcesBefore_ = density_->Resources();
+    density_->SetResources(resourcesBefore_.value_or("") + XFT_DPI +
+                           std::to_string(scale_.dpi) + "\n");
+    return true;
+  }
+
+  // The prefix's LogPixels, with Wine's reg in the program's environment.
+  bool SetWindowsDpi(int dpi) {
+    const std::vector<std::string> reg = {FindOnPath("wine"), "reg", "add", DESKTOP_KEY, "/v",
+                                          DPI_VALUE, "/t", "REG_DWORD", "/d", std::to_string(dpi),
+                                          "/f"};
+    ChildOptions quiet = options_;
+    quiet.stdoutPath = NOWHERE;
+    quiet.stderrPath = NOWHERE;
+    const int pid = StartChild(reg, quiet);
+    return pid > 0 && WaitForChild(pid, REGEDIT_TIMEOUT) == 0;
+  }
+
   // Xvfb refuses connections for a moment after its last client left: try again until `until`.
   bool Connect(std::chrono::steady_clock::time_point until) {
     if (x_ && x_->Ok()) return true;
@@ -314,6 +383,10 @@ class XProgram : public Program {
   int status_ = TIMED_OUT;  // its exit status, once it has been reaped
   std::unique_ptr<XSession> x_;
   WindowId id_ = 0;
+  ScaleMode scale_;
+  std::unique_ptr<XSession> density_;  // that set the desktop's density, to put it back
+  bool windowsDpiSet_ = false;  // the prefix's LogPixels set, to be put back to Windows' own
+  std::optional<std::string> resourcesBefore_;
   bool inDesktop_ = false;     // run in a Wine virtual desktop
   std::string desktopFolder_;  // the .exe's copy for it
 };

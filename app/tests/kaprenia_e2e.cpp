@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "checked_vector.h"
+#include "device_scale.h"
 #include "figure_reading.h"
 #include "headless_window.h"
 #include "panels.h"
@@ -308,6 +309,13 @@ TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
   } else if (placed) {
     // On X the window manager puts its frame round the drawing area; a bare Xvfb has none.
     EXPECT_EQ(*placed, (Rect{0, 0, WIDTH, HEIGHT}));
+  }
+  // On the screen, each of its pixels a block of Scale() x Scale() (the scaled mode; 1 else).
+  const std::optional<Rect> device = program_->DevicePlacement();
+  if (device) {
+    EXPECT_EQ(program_->Scale(), TestScaleMode().scale);
+    EXPECT_EQ(device->w, WIDTH * program_->Scale()) << Show(*device);
+    EXPECT_EQ(device->h, HEIGHT * program_->Scale()) << Show(*device);
   }
   const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
   ASSERT_TRUE(shown);
@@ -604,7 +612,10 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndTest,
 
 namespace {
 
-constexpr const char* FRAME_DESKTOP = "KapreniaFrame,1280x1024";
+// As large as the X screen: the session's later windows are held to the last desktop's size, and
+// the scaled mode's are 2006 x 1400.
+const std::string FRAME_DESKTOP =
+    "KapreniaFrame," + std::to_string(XVFB.width) + "x" + std::to_string(XVFB.height);
 // The close control is the last of the caption's buttons: this far in from the frame's right
 // edge past the border, half way down the caption, it is hit at every usual caption size.
 constexpr int CLOSE_FROM_RIGHT = 8;

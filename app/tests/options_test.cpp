@@ -20,6 +20,7 @@ struct OptionCase {
   int status;
   std::string out;
   std::string err;
+  int scale = DESKTOP_SCALE;  // the scale asked for
 };
 
 void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
@@ -32,9 +33,13 @@ TEST_P(OptionsTest, PrintsAndEndsAsDocumented) {
   const OptionCase& c = GetParam();
   std::string out;
   std::string err;
-  EXPECT_EQ(AnswerOptions(c.args, out, err), c.status);
+  int scale = -1;
+  EXPECT_EQ(AnswerOptions(c.args, out, err, scale), c.status);
   EXPECT_EQ(out, c.out == HELP ? UsageText() : c.out);
   EXPECT_EQ(err, c.err);
+  if (c.status == KEEP_GOING) {
+    EXPECT_EQ(scale, c.scale);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,14 +57,45 @@ INSTANTIATE_TEST_SUITE_P(
                    "kaprenia: unknown option 'figure.png'\nTry 'kaprenia --help'.\n"},
         OptionCase{"empty", {""}, 2, "", "kaprenia: unknown option ''\nTry 'kaprenia --help'.\n"},
         OptionCase{"help_prefix", {"--hel"}, 2, "",
-                   "kaprenia: unknown option '--hel'\nTry 'kaprenia --help'.\n"}),
+                   "kaprenia: unknown option '--hel'\nTry 'kaprenia --help'.\n"},
+        OptionCase{"scale_2", {"--scale", "2"}, KEEP_GOING, "", "", 2},
+        OptionCase{"scale_joined", {"--scale=3"}, KEEP_GOING, "", "", 3},
+        OptionCase{"scale_least", {"--scale", "1"}, KEEP_GOING, "", "", 1},
+        OptionCase{"scale_most", {"--scale", "8"}, KEEP_GOING, "", "", 8},
+        OptionCase{"scale_last_wins", {"--scale", "4", "--scale=2"}, KEEP_GOING, "", "", 2},
+        OptionCase{"scale_with_help", {"--scale", "2", "--help"}, 0, HELP, ""},
+        OptionCase{"scale_0", {"--scale", "0"}, 2, "",
+                   "kaprenia: --scale takes a whole number from 1 to 8, not '0'\n"
+                   "Try 'kaprenia --help'.\n"},
+        OptionCase{"scale_9", {"--scale=9"}, 2, "",
+                   "kaprenia: --scale takes a whole number from 1 to 8, not '9'\n"
+                   "Try 'kaprenia --help'.\n"},
+        OptionCase{"scale_negative", {"--scale", "-2"}, 2, "",
+                   "kaprenia: --scale takes a whole number from 1 to 8, not '-2'\n"
+                   "Try 'kaprenia --help'.\n"},
+        OptionCase{"scale_fraction", {"--scale", "1.5"}, 2, "",
+                   "kaprenia: --scale takes a whole number from 1 to 8, not '1.5'\n"
+                   "Try 'kaprenia --help'.\n"},
+        OptionCase{"scale_huge", {"--scale", "4294967298"}, 2, "",
+                   "kaprenia: --scale takes a whole number from 1 to 8, not '4294967298'\n"
+                   "Try 'kaprenia --help'.\n"},
+        OptionCase{"scale_empty", {"--scale="}, 2, "",
+                   "kaprenia: --scale takes a whole number from 1 to 8, not ''\n"
+                   "Try 'kaprenia --help'.\n"},
+        OptionCase{"scale_missing", {"--scale"}, 2, "",
+                   "kaprenia: --scale needs a number from 1 to 8\nTry 'kaprenia --help'.\n"},
+        OptionCase{"scale_glued", {"--scale2"}, 2, "",
+                   "kaprenia: unknown option '--scale2'\nTry 'kaprenia --help'.\n"},
+        OptionCase{"scale_before_unknown", {"--scale", "2", "-x"}, 2, "",
+                   "kaprenia: unknown option '-x'\nTry 'kaprenia --help'.\n"}),
     CaseName);
 
 // The usage names the options, the statuses, DISPLAY and the manual.
 TEST(UsageTest, NamesTheOptionsStatusesEnvironmentAndManual) {
   const std::string usage = UsageText();
   for (const char* words :
-       {"Usage: kaprenia", "--help", "--version", "Exit status", "DISPLAY", "man 6 kaprenia"}) {
+       {"Usage: kaprenia", "--help", "--version", "--scale N", "Exit status", "DISPLAY",
+        "man 6 kaprenia"}) {
     EXPECT_NE(usage.find(words), std::string::npos) << "the usage lacks \"" << words << "\"";
   }
 }
@@ -90,6 +126,18 @@ TEST(UsageTest, FitsEightyColumns) {
   for (std::size_t at = 0, end = 0; at < usage.size(); at = end + 1) {
     end = usage.find('\n', at);
     EXPECT_LE(end - at, COLUMNS) << usage.substr(at, end - at);
+  }
+}
+
+// Every value of --scale in its range is taken as its number, and none outside: against the
+// number each text spells.
+TEST(ScaleOptionTest, TakesExactlyTheWholeNumbersOfTheRange) {
+  for (int n = -20; n <= 120; ++n) {
+    const bool inRange = n >= 1 && n <= 8;
+    EXPECT_EQ(ParseScale(std::to_string(n)), inRange ? n : DESKTOP_SCALE) << n;
+  }
+  for (const char* text : {"", " 2", "2 ", "+2", "0x2", "２", "2\n", "1e0"}) {
+    EXPECT_EQ(ParseScale(text), DESKTOP_SCALE) << '"' << text << '"';
   }
 }
 

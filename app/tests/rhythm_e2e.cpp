@@ -1,6 +1,6 @@
 // The pass rhythm where a user meets it, on every target: clicks queued during one pause are
 // acted on one a pass, each step seen on the screen, a pass (about 50 ms) apart.
-// Needs $DISPLAY for the X targets: run under xvfb-run -a -s "-screen 0 1280x1024x24".
+// Needs $DISPLAY for the X targets: run under xvfb-run -a -s "-screen 0 2560x1600x24".
 #include <gtest/gtest.h>
 
 #include <chrono>

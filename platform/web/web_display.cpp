@@ -225,7 +225,9 @@ DisplayEvent WebDisplay::Poll(bool /*now*/) {
   }
 }
 
-std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/,
+// The browser shows the canvas at its own device pixel ratio, in whole blocks (the page's
+// image-rendering): no scale of the program's.
+std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/, int /*scale*/,
                                      std::string& error) {
   if (kaprenia_open_canvas(width, height, KEY_RETURN, KEY_ESCAPE, KEY_UP, KEY_DOWN) == 0) {
     error = "the page has no canvas with the id \"kaprenia\"";

@@ -41,7 +41,10 @@ const FIREFOX = where('KAPRENIA_FIREFOX');
 const WEBKIT_DRIVER = where('KAPRENIA_WEBKIT_DRIVER');
 const WEBKIT_BROWSER = where('KAPRENIA_WEBKIT_BROWSER');
 
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
+// The page fits it; its device pixel ratio is KAPRENIA_DEVICE_SCALE's (the tests' scaled mode:
+// screenshots then come in device pixels), else 1. WebKit's window keeps its own.
+const VIEWPORT = { width: 1280, height: 900,
+                   deviceScaleFactor: Number(process.env.KAPRENIA_DEVICE_SCALE) || 1 };
 // Chromium's arguments, written once for every check that starts it (chromium_args).
 const CHROMIUM_ARGS = settings('chromium_args');
 
