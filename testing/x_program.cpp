@@ -3,8 +3,10 @@
 // through XTest; pixels through XGetImage.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -146,7 +148,10 @@ class XProgram : public Program {
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     if (OwnWineSession()) EndWineSession(options_.setEnv);
     pid_ = StartChild(argv, options_);
-    if (pid_ <= 0) why_ = "cannot start " + path;
+    if (pid_ <= 0) {
+      why_ = "cannot start " + path + (underWine ? " with " + argv[0] : "") + ": " +
+             std::strerror(errno);
+    }
   }
 
   ~XProgram() override {

@@ -297,7 +297,7 @@ TEST_P(X11WindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
   ASSERT_GT(child, 0);
   const int status = WaitForChild(child, CHILD_TIMEOUT);
   EXPECT_NE(status, CHILD_TIMED_OUT) << "hung";
-  EXPECT_NE(status, 0);
+  EXPECT_GT(status, 0) << "no failure status";  // the negative ones: no status at all
   const std::string printed = ReadFile(options.stderrPath);
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   EXPECT_NE(printed.find("window"), std::string::npos) << printed;
