@@ -9,7 +9,9 @@
 #       platform/win32/tests/desktop_holder.cpp, given ARGS), which keeps one Wine desktop, on
 #       this DISPLAY, until --end-session; the tests in between start no desktop of their own
 #   wine-run.sh PREFIX --end-session                 ends it: the wineserver and every program
-#       of the prefix
+#       of the prefix; fails, with the holder's log, when the holder had ended before
+# A failure says why on standard error: a wineboot's output, Wine's err: lines, a session that
+# ended under the tests.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
@@ -24,11 +26,23 @@ while IFS= read -r line; do
   [[ $line == *=* && $name =~ ^[A-Z_]+$ ]] || continue
   [ -n "${!name+set}" ] || export "$line"
 done <"$(dirname "$0")/../testing/wine_settings"
+# Every Wine program here without address-space randomization. Debian's Wine has no preloader,
+# which would reserve the addresses Windows fixes, among them the shared user data at 0x7ffe0000,
+# before anything else is mapped; Wine's loader is not position-independent (at 0x7d000000), and
+# the kernel puts its heap anywhere in the 1 GB after it, so in about one start in some thousands
+# the heap already covers that address: the program ends at once with status 1 and nothing but
+# "failed to map the shared user data: c0000018" (an err: line). Without randomization the heap
+# starts right after the loader, 48 MB below.
+unrandomized=(setarch "$(uname -m)" -R)
 SERVER_LINGER_SECONDS=60
 HOLDER_READY="desktop held"  # the holder's one line, once the desktop's process is up
 HOLDER_WAIT_SECONDS=60       # a cold prefix's first desktop takes seconds on a loaded machine
 session_log=$prefix.session
-holder_pid_file=$prefix.session.pid  # the holder's process (wine keeps its id through its execs)
+# Whether this run is a program's within a session (not the session's begin or the prefix's
+# making); a session was begun when its holder's process id is kept.
+in_session=false
+case "${1:-}" in --begin-session | --end-session | --prepare-only) ;; *) in_session=true ;; esac
+holder_pid_file=$prefix.session.pid  # the holder's process (its id kept through its execs)
 boot_log=$prefix.boot.log            # what Wine's wineboot said, told when it failed
 
 end_session() {
@@ -54,7 +68,7 @@ tell_holder_ended() {
 # Runs Wine's wineboot with ARGS, its output in the boot log; on failure says so with that output.
 boot() {
   local status=0
-  wineboot "$@" </dev/null >"$boot_log" 2>&1 9>&- || status=$?
+  "${unrandomized[@]}" wineboot "$@" </dev/null >"$boot_log" 2>&1 9>&- || status=$?
   if [ "$status" != 0 ]; then
     echo "wine-run.sh: wineboot $* for $prefix failed with status $status:" >&2
     cat "$boot_log" >&2
@@ -95,14 +109,14 @@ mkdir -p "$(dirname "$prefix")"
   # refuses (status 2) when one is already running.
   if wineserver -p"$SERVER_LINGER_SECONDS" </dev/null >/dev/null 2>&1 9>&-; then
     # Within a session its holder keeps the wineserver: a new one means the session is gone.
-    if [ -f "$holder_pid_file" ] && [ "${1:-}" != --begin-session ]; then
+    if $in_session && [ -f "$holder_pid_file" ]; then
       echo "wine-run.sh: the Wine session's wineserver had ended; a new one was started" >&2
       holder_running || tell_holder_ended
     fi
     boot
   fi
 ) 9>"$prefix.lock"
-if [ -f "$holder_pid_file" ] && [ "${1:-}" != --begin-session ] && ! holder_running; then
+if $in_session && [ -f "$holder_pid_file" ] && ! holder_running; then
   tell_holder_ended
 fi
 case "${1:-}" in
@@ -111,7 +125,7 @@ case "${1:-}" in
     holder=${2:?"usage: wine-run.sh PREFIX --begin-session HOLDER.exe [ARGS...]"}
     # In a session of its own and writing only to the log, so that the runner that started this
     # step neither waits for it nor ends it.
-    setsid wine "$holder" "${@:3}" </dev/null >"$session_log" 2>&1 &
+    setsid "${unrandomized[@]}" wine "$holder" "${@:3}" </dev/null >"$session_log" 2>&1 &
     echo "$!" >"$holder_pid_file"
     for ((tenth = 0; tenth < HOLDER_WAIT_SECONDS * 10; tenth++)); do
       grep -q "^$HOLDER_READY" "$session_log" 2>/dev/null && exit 0
@@ -123,4 +137,4 @@ case "${1:-}" in
     exit 1
     ;;
 esac
-exec wine "$@"
+exec "${unrandomized[@]}" wine "$@"
