@@ -29,10 +29,10 @@ done <"$(dirname "$0")/../testing/wine_settings"
 # Every Wine program here without address-space randomization. Debian's Wine has no preloader,
 # which would reserve the addresses Windows fixes, among them the shared user data at 0x7ffe0000,
 # before anything else is mapped; Wine's loader is not position-independent (at 0x7d000000), and
-# the kernel puts its heap anywhere in the 1 GB after it, so in about one start in some thousands
-# the heap already covers that address: the program ends at once with status 1 and nothing but
-# "failed to map the shared user data: c0000018" (an err: line). Without randomization the heap
-# starts right after the loader, 48 MB below.
+# the kernel puts its heap anywhere in the 1 GB after it, so in one start in some thousands (2 of
+# 421 tests on one machine) the heap already covers that address: the program ends at once with
+# status 1 and nothing but "failed to map the shared user data: c0000018" (an err: line).
+# Without randomization the heap starts right after the loader, 48 MB below.
 unrandomized=(setarch "$(uname -m)" -R)
 SERVER_LINGER_SECONDS=60
 HOLDER_READY="desktop held"  # the holder's one line, once the desktop's process is up
@@ -53,9 +53,10 @@ end_session() {
 # Whether a session was begun and its holder still runs (an ended one may wait a while as a
 # zombie for the process that reaps orphans).
 holder_running() {
-  local pid state
+  local pid stat state
   pid=$(cat "$holder_pid_file" 2>/dev/null) || return 1
-  state=$(ps -o stat= -p "$pid" 2>/dev/null) || return 1
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  state=${stat##*) }  # the field after the program's name, which may hold spaces
   [[ -n $state && $state != Z* ]]
 }
 
@@ -111,7 +112,6 @@ mkdir -p "$(dirname "$prefix")"
     # Within a session its holder keeps the wineserver: a new one means the session is gone.
     if $in_session && [ -f "$holder_pid_file" ]; then
       echo "wine-run.sh: the Wine session's wineserver had ended; a new one was started" >&2
-      holder_running || tell_holder_ended
     fi
     boot
   fi
@@ -132,7 +132,7 @@ case "${1:-}" in
       holder_running || break
       sleep 0.1
     done
-    echo "wine-run.sh: the desktop holder did not hold the desktop (it waits ${HOLDER_WAIT_SECONDS} s):" >&2
+    echo "wine-run.sh: the desktop holder did not hold the desktop in ${HOLDER_WAIT_SECONDS} s:" >&2
     cat "$session_log" >&2
     exit 1
     ;;
