@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -114,7 +115,7 @@ class BrowserProgram : public Program {
     ChildPipes pipes;
     pid_ = StartChild({node, KAPRENIA_BROWSER_DRIVER, engine}, options, &pipes);
     if (pid_ <= 0) {
-      error_ = "cannot start node";
+      error_ = "cannot start " + node + ": " + std::strerror(errno);
       return;
     }
     commands_ = pipes.toChild;

@@ -2,9 +2,12 @@
 // same X server. Started as a child whose output goes to files; its window found by title; input
 // through XTest; pixels through XGetImage.
 #include <signal.h>
+#include <sys/utsname.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -77,6 +80,14 @@ void DropWineNotices(std::string& text) {
   text = std::move(kept);
 }
 
+constexpr const char* UNRANDOMIZED = "-R";  // setarch's switch: no address-space randomization
+
+// This machine's architecture, as setarch names it.
+std::string Machine() {
+  utsname names{};
+  return uname(&names) == 0 ? names.machine : "";
+}
+
 constexpr std::chrono::seconds WINESERVER_TIMEOUT{20};  // for Wine's session to end
 constexpr const char* NOWHERE = "/dev/null";
 
@@ -136,7 +147,14 @@ class XProgram : public Program {
         why_ = "no wine on PATH to run " + path;
         return;
       }
-      argv.push_back(wine);
+      // Without address-space randomization, as scripts/wine-run.sh runs Wine and says why: else
+      // about one start in some thousands ends at once ("failed to map the shared user data").
+      const std::string setarch = FindOnPath("setarch");
+      if (setarch.empty()) {
+        why_ = "no setarch on PATH to run Wine without address-space randomization";
+        return;
+      }
+      argv = {setarch, Machine(), UNRANDOMIZED, wine};
       for (const auto& [name, value] : WineSettings()) {
         if (std::getenv(name.c_str()) == nullptr && !Sets(launch.setEnv, name)) {
           options_.setEnv.push_back(name + "=" + value);
@@ -161,7 +179,10 @@ class XProgram : public Program {
     if (OwnWineSession()) EndWineSession(options_.setEnv);
     if (scale_.scale != UNSCALED && scale_.dpi != 0 && !SetDesktopDensity()) return;
     pid_ = StartChild(argv, options_);
-    if (pid_ <= 0) why_ = "cannot start " + path;
+    if (pid_ <= 0) {
+      why_ = "cannot start " + path + (underWine ? " under Wine" : "") + ": " +
+             std::strerror(errno);
+    }
   }
 
   ~XProgram() override {

@@ -12,8 +12,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -240,6 +242,7 @@ class PrivateXServer {
                                         "0",        XVFB.text, "-nolisten", "tcp"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     pid_ = StartChild(command, options);
+    if (pid_ <= 0) startError_ = "cannot start " + xvfb + ": " + std::strerror(errno);
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
       const std::string number = ReadFile(numberFile_);
@@ -259,7 +262,7 @@ class PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   const std::string& Name() const { return name_; }  // "" when it did not start
-  std::string Log() const { return ReadFile(logFile_); }
+  std::string Log() const { return startError_.empty() ? ReadFile(logFile_) : startError_; }
 
   void End(int signal) {
     EndChild(pid_, signal, END_TIMEOUT);
@@ -271,6 +274,7 @@ class PrivateXServer {
   std::string name_;
   std::string numberFile_;
   std::string logFile_;
+  std::string startError_;  // why Xvfb could not be started
 };
 
 // The program in the X server `display`.

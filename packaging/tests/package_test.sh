@@ -192,6 +192,9 @@ windows-installer)
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
   export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  # Every Wine program as the build's tests run theirs (wine-settings.sh says why).
+  wine() { "${WINE_UNRANDOMIZED[@]}" "$(type -P wine)" "$@"; }
+  wineboot() { "${WINE_UNRANDOMIZED[@]}" "$(type -P wineboot)" "$@"; }
   # wineserver -w below waits for every process of the prefix (the uninstaller's copy too): the
   # server here keeps Wine's own short linger, not the long one of the build's test prefix.
   wineboot -i </dev/null >/dev/null 2>&1

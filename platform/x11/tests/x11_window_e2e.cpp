@@ -9,6 +9,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -367,7 +368,7 @@ TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
   ASSERT_TRUE(x.Ok()) << x.Error();
   const std::string title = "kit close test " + std::to_string(getpid());
   const int child = StartChild({SelfPath(), HOLD_WINDOW_FLAG, title, "30"});
-  ASSERT_GT(child, 0);
+  ASSERT_GT(child, 0) << "cannot start: " << std::strerror(errno);
   const WindowId id = x.FindWindow(title, FIND_TIMEOUT);
   if (id == 0) WaitForChild(child, 0s);
   ASSERT_NE(id, 0u) << "the child's window did not appear";
@@ -388,10 +389,10 @@ TEST_P(X11WindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
   options.stdoutPath = stem + ".out";
   options.stderrPath = stem + ".err";
   const int child = StartChild({SelfPath(), HOLD_WINDOW_FLAG, "unseen", "30"}, options);
-  ASSERT_GT(child, 0);
+  ASSERT_GT(child, 0) << "cannot start: " << std::strerror(errno);
   const int status = WaitForChild(child, CHILD_TIMEOUT);
   EXPECT_NE(status, CHILD_TIMED_OUT) << "hung";
-  EXPECT_NE(status, 0);
+  EXPECT_GT(status, 0) << "no failure status";  // the negative ones: no status at all
   const std::string printed = ReadFile(options.stderrPath);
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   EXPECT_NE(printed.find("window"), std::string::npos) << printed;
