@@ -2,6 +2,8 @@
 // are inclusive on all four sides (controls.h says why). Keeps no state between calls.
 #include "buttons.h"
 
+#include "key_names.h"
+
 namespace {
 
 bool InsideInclusive(const window& w, const Control& c, int x, int y) {
@@ -21,12 +23,15 @@ Click ControlPoint(const window& w, int code) {
 }
 
 void BindKeys(window& w) {
+  std::vector<KeyLegend> legend;
   for (const Control& c : CONTROLS) {
     const Click point = ControlPoint(w, c.code);
     for (const Key& key : c.keys) {
       if (key != NO_KEY) w.BindKey(key, point.type, point.x, point.y);
     }
+    if (!KeyNamesOf(c).empty()) legend.push_back({KeyNamesOf(c), NameOf(c)});
   }
+  w.DescribeKeys(legend);
 }
 
 int ButtonClicked(window& w) {

@@ -11,7 +11,8 @@
 // the window makes it). Clicks there name the control.
 Click ControlPoint(const window& w, int code);
 // Binds every control's keys (controls.h) to a left click at its ControlPoint, so that a key
-// acts exactly as that click would at that moment.
+// acts exactly as that click would at that moment, and tells the display what they stand for
+// (the controls' names, key_names.h), in the table's order.
 void BindKeys(window& w);
 
 // Removes exactly one click from the queue, whatever it turns out to be; never waits. A region

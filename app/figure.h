@@ -6,6 +6,10 @@
 #include "checked_vector.h"
 #include "window.h"
 
+// The program's window, which the figure fills across.
+inline constexpr int WINDOW_WIDTH = 1003;  // one pixel per cell of a row
+inline constexpr int WINDOW_HEIGHT = 700;  // 500 generations above, the panel area below
+
 // Clears the figure area, shows the run panel, draws a random first row of colorCount (2 to 8)
 // colours and runs up to 500 generations, showing each row as it is done. With newFormula a new
 // random rule table of 3 * colorCount - 2 entries is drawn; otherwise oldFormula, which must have

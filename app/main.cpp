@@ -12,15 +12,14 @@
 #include "checked_vector.h"
 #include "command_line.h"
 #include "event_loop.h"
+#include "figure.h"
 #include "options.h"
 #include "window.h"
 #include "window_icon.h"
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 1003;  // one pixel per cell of a row
-constexpr int WINDOW_HEIGHT = 700;  // 500 generations above, the panel area below
-constexpr int WINDOW_X = 0;         // top-left corner of the screen
+constexpr int WINDOW_X = 0;  // top-left corner of the screen
 constexpr int WINDOW_Y = 0;
 constexpr int START_COLORS = 8;    // colour count shown at start-up
 constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a colour count
@@ -30,11 +29,9 @@ constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a
 int main(int argc, char** argv) {
   std::string out;
   std::string err;
-  std::vector<std::string> windowSystems;
-  for (const WindowSystem& system : WindowSystems()) windowSystems.emplace_back(system.name);
   RunChoices choices;
   const int answered =
-      AnswerOptions(ProgramArguments(argc, argv), windowSystems, choices, out, err);
+      AnswerOptions(ProgramArguments(argc, argv), WindowSystemNames(), choices, out, err);
   PrintAnswer(out, err);
   if (answered != KEEP_GOING) return answered;
   errorPrefix = ERROR_PREFIX;
@@ -42,7 +39,7 @@ int main(int argc, char** argv) {
   int colorCount = START_COLORS;
   int formulaColors = NO_FORMULA_YET;
   checkedvector<int> formula;
-  window w(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_X, WINDOW_Y);
+  window w(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_X, WINDOW_Y, choices.scale);
   w.SetIcons(WindowIcons());
   StartUp(w, colorCount);
   for (;;) RunPass(w, colorCount, formula, formulaColors);

@@ -15,9 +15,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -330,7 +332,7 @@ double StartUpTime(const XSession& x, const std::string& path, const std::string
   const Pixel wanted = MakePixel(colour.ucRed, colour.ucGreen, colour.ucBlue);
   const Clock::time_point start = Clock::now();
   const int pid = StartChild({path});
-  if (pid <= 0) Fail("cannot start " + path);
+  if (pid <= 0) Fail("cannot start " + path + ": " + std::strerror(errno));
   const auto deadline = start + WINDOW_TIMEOUT;
   WindowId window = 0;
   double took = -1;

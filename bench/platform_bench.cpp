@@ -40,7 +40,7 @@ window* WindowFor(Backend backend, std::string& error) {
     return headless.get();
   }
   if (!x11 && x11Error.empty()) {
-    std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, x11Error);
+    std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, MIN_SCALE, x11Error);
     if (display) {
       x11 = std::make_unique<window>(std::move(display), WIDTH, HEIGHT);
       x11->ChangeTitle("kit benchmark");

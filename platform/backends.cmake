@@ -4,7 +4,8 @@
 # The root CMakeLists.txt includes this file first; platform/CMakeLists.txt builds the folders.
 #
 # What a backend registers:
-#   KAPRENIA_BACKEND_FOLDERS         its folders under platform/ (null/ is built in every build)
+#   KAPRENIA_BACKEND_FOLDERS         its folders under platform/ (headless/ and null/ are built
+#                                    in every build)
 #   KAPRENIA_BACKEND_TEXT            the library of its OpenTextEngine (backend.h); the unit
 #                                    tests' headless windows draw text with it too
 #   KAPRENIA_BACKEND_PAUSE           the library of its Pause and YieldEachFrame where every
@@ -13,7 +14,8 @@
 #                                    needs its window (a browser page's)
 #   KAPRENIA_BACKEND_COMMAND_LINE    the library of its ProgramArguments and PrintAnswer
 #                                    (command_line.h), where its window's library has not them
-#   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests in platform/tests, if any
+#   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests, if any, in its folder (paths
+#                                    under platform/), built into the kit's unit tests
 #   KAPRENIA_BACKEND_WINDOW_SYSTEMS  where it holds several window systems and chooses one when
 #                                    the program starts (backend.h's WindowSystem): their names,
 #                                    in the order tried, each a library kaprenia_display_<name>
@@ -31,11 +33,19 @@
 #                                    compositor (sway) runs here for the tests (wayland.e2e.*)
 #   KAPRENIA_TEXT_IN_UNIT_TESTS      the text engine draws glyphs in the unit tests (node has no
 #                                    canvas, the null backend draws boxes)
+#   KAPRENIA_FONTS_IN_UNIT_TESTS     the text engine fits fonts in the unit tests (node has no
+#                                    canvas to fit them with)
+#   KAPRENIA_TESTS_CAPTURE_OUTPUT    a unit test reads back what it prints (under node GoogleTest's
+#                                    capture ends the test program)
 #   KAPRENIA_TESTS_READ_PROC         a unit test runs as a Linux process and may read its /proc
 #   KAPRENIA_PACKAGING               how the program is delivered: desktop (the desktop entry,
 #                                    icons and manual page), windows (the .exe's resources and a
 #                                    zip), page (one HTML file), none
 #   KAPRENIA_PROGRAM_SUFFIX          the program's file name ending, where not the system's own
+#   KAPRENIA_HARDENING               what hardens its system's programs (cmake/hardening.cmake):
+#                                    stack-protector stack-clash control-flow fortify pie bind-now
+#                                    (all of them unless it says less), each where the compiler
+#                                    and linker take it
 #   KAPRENIA_TEST_LINK_OPTIONS       what a test links with to run under the emulator
 #   KAPRENIA_TEST_PROPERTIES         CTest properties every unit test takes under the emulator
 #   KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS, KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS
@@ -69,8 +79,11 @@ set(KAPRENIA_CAN_TEST_IN_WAYLAND OFF)
 set(KAPRENIA_BACKEND_COMMAND_LINE kaprenia_command_line_plain)
 set(KAPRENIA_CAN_TEST_IN_X_SERVER OFF)
 set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
+set(KAPRENIA_FONTS_IN_UNIT_TESTS ON)
+set(KAPRENIA_TESTS_CAPTURE_OUTPUT ON)
 set(KAPRENIA_PACKAGING none)
 set(KAPRENIA_PROGRAM_SUFFIX "")
+set(KAPRENIA_HARDENING stack-protector stack-clash control-flow fortify pie bind-now)
 set(KAPRENIA_TEST_LINK_OPTIONS "")
 set(KAPRENIA_TEST_PROPERTIES "")
 set(KAPRENIA_WHOLE_PROGRAM_COMPILE_OPTIONS "")
@@ -101,7 +114,7 @@ if(KAPRENIA_BACKEND STREQUAL "linux")
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_freetype)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_chosen)  # the open window's, else a sleep
   set(KAPRENIA_BACKEND_WINDOW kaprenia_window_chosen)
-  set(KAPRENIA_BACKEND_TEXT_TESTS text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS freetype/tests/text_test.cpp)
   set(KAPRENIA_CAN_TEST_IN_X_SERVER ${KAPRENIA_CAN_RUN_BUILT_PROGRAMS})
   find_program(KAPRENIA_SWAY sway)
   if(KAPRENIA_CAN_RUN_BUILT_PROGRAMS AND KAPRENIA_SWAY)
@@ -118,7 +131,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "x11")
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_freetype)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
   set(KAPRENIA_BACKEND_WINDOW kaprenia_window_x11)
-  set(KAPRENIA_BACKEND_TEXT_TESTS text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS freetype/tests/text_test.cpp)
   set(KAPRENIA_CAN_TEST_IN_X_SERVER ${KAPRENIA_CAN_RUN_BUILT_PROGRAMS})
   set(KAPRENIA_PACKAGING desktop)
 elseif(KAPRENIA_BACKEND STREQUAL "win32")
@@ -130,8 +143,9 @@ elseif(KAPRENIA_BACKEND STREQUAL "win32")
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_win32)  # a finer timer than Sleep's tick
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_win32)
   set(KAPRENIA_BACKEND_COMMAND_LINE "")  # UTF-16 arguments and the console: the window's library
-  set(KAPRENIA_BACKEND_TEXT_TESTS gdi_text_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS win32/tests/gdi_text_test.cpp)
   set(KAPRENIA_PACKAGING windows)
+  set(KAPRENIA_HARDENING stack-protector)  # and what binutils gives a PE: ASLR, DEP
   # Seen whole, mingw-w64's GCC 12 warns falsely that a std::wstring made from FormatMessageW's
   # buffer reads beyond it.
   set(KAPRENIA_WHOLE_PROGRAM_LINK_OPTIONS -Wno-stringop-overread)
@@ -155,10 +169,13 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_web)
   # Node has no canvas to draw text with: the canvas's text is tested in the page (web.e2e.*),
   # here only how it names a face in CSS.
-  set(KAPRENIA_BACKEND_TEXT_TESTS css_family_test.cpp)
+  set(KAPRENIA_BACKEND_TEXT_TESTS web/tests/css_family_test.cpp)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
+  set(KAPRENIA_FONTS_IN_UNIT_TESTS OFF)
+  set(KAPRENIA_TESTS_CAPTURE_OUTPUT OFF)
   set(KAPRENIA_PACKAGING page)
   set(KAPRENIA_PROGRAM_SUFFIX .html)  # the program is its page, everything inside
+  set(KAPRENIA_HARDENING "")  # WebAssembly checks its own memory
   # Optimised whole in every build type, with WebAssembly's 128-bit vectors, which every current
   # browser and Node.js run, where the code asks for them: loops vectorised by the compiler made
   # the page 4 KB larger and its first figure, before the browser's optimising compiler takes
@@ -175,7 +192,7 @@ elseif(KAPRENIA_BACKEND STREQUAL "null")
   # The template of a new port (platform/null/): a window that shows nothing, text of fixed
   # metrics, a thread's sleep; built in every build for its own tests.
   set(KAPRENIA_BACKEND_FOLDERS "")
-  set(KAPRENIA_BACKEND_TEXT kaprenia_text_fixed)
+  set(KAPRENIA_BACKEND_TEXT kaprenia_text_null)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_null)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)  # boxes: no two labels told apart by their ink

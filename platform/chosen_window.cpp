@@ -13,7 +13,8 @@ constexpr const char* REASON_SEPARATOR = "; ";
 
 }  // namespace
 
-std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error) {
+std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, int scale,
+                                     std::string& error) {
   const std::span<const WindowSystem> systems = WindowSystems();
   const std::vector<std::size_t> tried = WindowSystemsToTry(
       systems, ChosenWindowSystem(), [](const char* name) { return std::getenv(name); });
@@ -24,7 +25,7 @@ std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::s
   }
   for (const std::size_t i : tried) {
     std::string why;
-    std::unique_ptr<Display> display = systems[i].openDisplay(width, height, x, y, why);
+    std::unique_ptr<Display> display = systems[i].openDisplay(width, height, x, y, scale, why);
     if (display) {
       NoteOpenedWindowSystem(&systems[i]);
       error.clear();

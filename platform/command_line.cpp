@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "backend.h"
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 void PrintAnswer(const std::string& out, const std::string& err) {

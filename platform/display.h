@@ -1,7 +1,7 @@
 // The narrow seam between the window kit and whatever shows its picture: a backend's window
-// (backend.h's OpenDisplay), or the headless display of the tests (null/). A display only shows
-// regions of a finished picture and hands over the window system's messages one at a time; it
-// never draws.
+// (backend.h's OpenDisplay), or the headless display of the tests (headless/). A display only
+// shows regions of a finished picture and hands over the window system's messages one at a time;
+// it never draws.
 #pragma once
 
 #include <functional>
@@ -52,6 +52,9 @@ class Display {
   // A key the program acts on. A display that shares its keys with others (a browser's page,
   // whose other keys are the browser's shortcuts) takes only these; a window ignores it.
   virtual void BindKey(const Key& /*key*/) {}
+  // The bound keys as a user reads them. A display with room for words beside its picture (a
+  // page, under its canvas) shows them; a window ignores them.
+  virtual void DescribeKeys(std::span<const KeyLegend> /*legend*/) {}
 
   // Where the display tells a call of the window system that failed and what it could not do
   // (the picture not shown): the kit prints it as a failed drawing operation and carries on.

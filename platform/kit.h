@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct color {
   unsigned char ucRed = 0;
@@ -56,6 +57,14 @@ inline constexpr int KEY_RETURN = 0x110001;  // Return or the keypad's Enter
 inline constexpr int KEY_ESCAPE = 0x110002;
 inline constexpr int KEY_UP = 0x110003;  // the arrow keys
 inline constexpr int KEY_DOWN = 0x110004;
+
+// Keys that stand for one thing, as a user reads them: their names ("G", "Ctrl+Q") and what they
+// stand for ("GO").
+struct KeyLegend {
+  std::vector<std::string> keys;
+  std::string what;
+  friend bool operator==(const KeyLegend&, const KeyLegend&) = default;
+};
 
 // x, y: top-left corner; w, h: size. Empty when w or h is not positive.
 struct Rect {

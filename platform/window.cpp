@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "backend.h"
 #include "display.h"
 #include "font.h"
 
@@ -139,6 +140,8 @@ void window::BindKey(const Key& key, clicktype type, int x, int y) {
   keyClicks_[{key.code, key.control}] = Click{type, x, y};
   display_->BindKey(key);
 }
+
+void window::DescribeKeys(const std::vector<KeyLegend>& legend) { display_->DescribeKeys(legend); }
 
 void window::SetFont(int size, int style, fontfamily family, const std::string& name) {
   HandleMessageNowAndThen();

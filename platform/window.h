@@ -19,20 +19,24 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"  // Pause, for the program's idle loop
 #include "fraction.h"
 #include "kit.h"
 #include "picture.h"
+#include "scale.h"
 
 class Display;
 class TextEngine;
 
+// The backend's Pause (backend.h, where what it does is said), for the program's idle loop.
+void Pause(unsigned long milliseconds);
+
 class window {
  public:
   // Opens a real window on the desktop (the display backend linked in), drawing area width x
-  // height at screen (x, y). When no window can be opened, prints one line on standard error
+  // height at screen (x, y), each of its pixels `scale` device pixels a side (scale.h; the
+  // desktop's own by default). When no window can be opened, prints one line on standard error
   // and ends the process.
-  window(int width, int height, int x, int y);
+  window(int width, int height, int x, int y, int scale = DESKTOP_SCALE);
   // A window on any display backend (tests use the headless one).
   window(std::unique_ptr<Display> display, int width, int height);
   ~window();
@@ -57,6 +61,8 @@ class window {
   // From now on a press of `key` queues a click of `type` at (x, y), exactly as a click there
   // would, when the message is handled. Keys without a binding do nothing.
   void BindKey(const Key& key, clicktype type, int x, int y);
+  // Tells the display what the bound keys stand for, where it shows such words (a page).
+  void DescribeKeys(const std::vector<KeyLegend>& legend);
 
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend.h"
 #include "display.h"
 #include "font.h"
 #include "window.h"
@@ -14,10 +15,10 @@ constexpr int NO_WINDOW_STATUS = 1;  // as the program's own end: a script sees 
 
 }  // namespace
 
-window::window(int width, int height, int x, int y)
+window::window(int width, int height, int x, int y, int scale)
     : fonts_(OpenTextEngine()), width_(width), height_(height) {
   std::string error;
-  display_ = OpenDisplay(width, height, x, y, error);
+  display_ = OpenDisplay(width, height, x, y, scale, error);
   if (!display_) {
     std::fprintf(stderr, "%scannot open a %d x %d window: %s\n", errorPrefix.c_str(), width, height,
                  error.c_str());

@@ -3,6 +3,7 @@
 #include "window_system_choice.h"
 
 #include "backend.h"
+#include "command_line.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ std::string& Chosen() {
 const std::string& ChosenWindowSystem() { return Chosen(); }
 
 void ChooseWindowSystem(const std::string& name) { Chosen() = name; }
+
+std::vector<std::string> WindowSystemNames() {
+  std::vector<std::string> names;
+  for (const WindowSystem& system : WindowSystems()) names.emplace_back(system.name);
+  return names;
+}
 
 std::vector<std::size_t> WindowSystemsToTry(
     std::span<const WindowSystem> systems, const std::string& chosen,

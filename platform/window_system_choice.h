@@ -1,5 +1,5 @@
 // The window system named on the command line, kept by the kit until the window opens, and the
-// one it opened on (inside platform/ only: the program names it through backend.h's
+// one it opened on (inside platform/ only: the program names it through command_line.h's
 // ChooseWindowSystem).
 #pragma once
 

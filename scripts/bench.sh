@@ -101,6 +101,8 @@ floor_waited=$(median floor/shown_rows_waited_x11)
 floor_computed=$(median floor/computation)
 run_headless=$(median whole_run_k8/headless)
 run_x11=$(median whole_run_k8/x11)
+floor_scaled=$(median floor/shown_rows_x11_scale2)
+run_scaled=$(median whole_run_k8/x11_scale2)
 
 program_k2=$(measured program_figure_k2_ms)
 program_k8=$(measured program_figure_k8_ms)
@@ -113,6 +115,7 @@ startup_floor=$(measured startup_floor_ms)
 passes=$(measured idle_pass_interval_ms)
 
 awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
+    -v fs2="$floor_scaled" -v rs2="$run_scaled" \
     -v p2="$program_k2" -v p8="$program_k8" -v idle="$idle" -v idlep="$idle_program" \
     -v idlex="$idle_server" -v rss="$peak_rss" -v start="$startup" -v startfloor="$startup_floor" \
     -v passes="$passes" -v pause="$PASS_MS" -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" "$table_rows"'
@@ -129,6 +132,11 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
         "<= 1.2 x floor", sprintf("%.2f", rh / fs), verdict(rh / fs <= 1.2))
     row("whole k=8 run in-process, X11 window under Xvfb", sprintf("%.2f", rs), "ms",
         "<= 1.2 x floor", sprintf("%.2f", rs / fs), verdict(rs / fs <= 1.2))
+    # At display scale 2 (2 x 2 blocks): against its own floor, as fast per device pixel.
+    row("floor: the same 500 rows as 2 x 2 blocks, shown one by one", sprintf("%.2f", fs2), "ms",
+        "(scale 2 floor)", "1.00", "")
+    row("whole k=8 run in-process, X11 window at scale 2", sprintf("%.2f", rs2), "ms",
+        "<= 1.2 x scale 2 floor", sprintf("%.2f", rs2 / fs2), verdict(rs2 / fs2 <= 1.2))
     row("real program, k=2: run panel shown to control panel back", sprintf("%.2f", p2), "ms",
         "<= 1.5 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 1.5))
     row("real program, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",
@@ -216,19 +224,19 @@ awk -v fl="$wl_floor" -v run="$wl_run" -v xfl="$floor_shown" -v xrun="$run_x11" 
 fi
 
 # ---- Windows: the .exe under Wine, in an X server of its own ---------------------------------
-# windows_figure_timing times a whole k=8 figure in the real Win32 window against its floor in
+# figure_timing times a whole k=8 figure in the real Win32 window against its floor in
 # one process (median of 15, interleaved); kaprenia_measure drives the real .exe as above, and
 # counts the wineserver's CPU with the idle program's.
 if wanted windows; then
 cmake --preset windows -DKAPRENIA_BENCHMARKS=ON >/dev/null
-cmake --build --preset windows --target kaprenia windows_figure_timing >/dev/null
+cmake --build --preset windows --target kaprenia figure_timing >/dev/null
 prefix="$PWD/build/windows/wineprefix"
 stop_wineserver() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$out"; }
 trap stop_wineserver EXIT
 # A Wine session left by another run may hold its desktop on another X server.
 scripts/wine-run.sh "$prefix" --end-session
 "${xvfb[@]}" bash -c '
-  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/windows_figure_timing.exe" \
+  scripts/wine-run.sh "$3" "$PWD/build/windows/bin/figure_timing.exe" \
     >"$2/win_timing.txt" 2>"$2/win_timing.err"
   "$1/kaprenia_measure" "wine:$PWD/build/windows/bin/kaprenia.exe" \
     >"$2/win_program.txt" 2>"$2/win_program.err"

@@ -6,11 +6,14 @@
 #        menu entry is there, and apt-get purge leaves no file of it anywhere
 #   run  the first command's install (install-deps.sh --run) and build, timed; none of the test,
 #        Windows or browser tools is installed
-# Usage: scripts/fresh-debian.sh deb|run   (deb: after scripts/package.sh linux)
+#   ci   the second command as CI runs it (CI=true bash .ci/run), start to end, in a clone of
+#        this checkout's HEAD: nothing but minbase and what the project's scripts install (the
+#        host's /dev, /dev/shm and /sys are lent to the root for Xvfb, Wine and the browsers)
+# Usage: scripts/fresh-debian.sh deb|run|ci   (deb: after scripts/package.sh linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-}
-case "$what" in deb | run) ;; *) echo "usage: scripts/fresh-debian.sh deb|run" >&2; exit 2 ;; esac
+case "$what" in deb | run | ci) ;; *) echo "usage: scripts/fresh-debian.sh deb|run|ci" >&2; exit 2 ;; esac
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian: needs root (debootstrap, chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || apt-get install -y -q --no-install-recommends debootstrap
 
@@ -18,11 +21,34 @@ MIRROR=http://deb.debian.org/debian
 base=$PWD/build/fresh-debian/base
 root=$PWD/build/fresh-debian/$what
 [ -f "$base/etc/debian_version" ] || debootstrap --variant=minbase bookworm "$base" "$MIRROR" >/dev/null
-rm -rf "$root"
+# Whatever a run left inside the root (a wineserver, an X server) is ended and every mount under
+# it let go, deepest first, before the root is removed: a lent /dev must never be removed with it.
+release_root() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" != "$root" ] ||
+      kill -9 "${proc#/proc/}" 2>/dev/null || true
+  done
+  findmnt -rn -o TARGET | grep -F "$root/" | sort -r | xargs -r -n 1 umount -l || true
+}
+release_root
+rm -rf --one-file-system "$root"
 cp -a "$base" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's own certificate authorities (a site's proxy), like its resolver: the root reaches
+# the registries through this machine's network. ca-certificates takes them in when it installs.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
+trap release_root EXIT
 mount -t proc proc "$root/proc"
-trap 'umount "$root/proc"' EXIT
+if [ "$what" = ci ]; then
+  mount --rbind /dev "$root/dev"
+  mount --make-rslave "$root/dev"
+  mount --rbind /sys "$root/sys"
+  mount --make-rslave "$root/sys"
+fi
 in_root() { chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$1"; }
 # Every file of the root but the caches, logs and scratch that apt and dpkg keep for themselves.
 LIST_FILES='find / -xdev \( -path /proc -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /tmp \) -prune -o -print | sort'
@@ -37,6 +63,17 @@ if [ "$what" = deb ]; then
   left=$(in_root 'comm -13 /tmp/before /tmp/after | grep -i kaprenia || true')
   [ -z "$left" ] || { echo "fresh-debian: left after purge:"$'\n'"$left" >&2; exit 1; }
   echo "fresh-debian: installed, ran and purged; nothing of it left"
+elif [ "$what" = ci ]; then
+  git clone -q "$PWD" "$root/root/kaprenia"
+  start=$(date +%s)
+  in_root 'cd /root/kaprenia && HOME=/root CI=true bash .ci/run' >"$root/../ci.log" 2>&1 || {
+    status=$?
+    tail -n 40 "$root/../ci.log" >&2
+    echo "fresh-debian: .ci/run ended with status $status after $(($(date +%s) - start)) s" \
+      "(the whole output: build/fresh-debian/ci.log)" >&2
+    exit 1
+  }
+  echo "fresh-debian: .ci/run passed in $(($(date +%s) - start)) s (build/fresh-debian/ci.log)"
 else
   git clone -q "$PWD" "$root/root/kaprenia"
   start=$(date +%s)

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what Kaprenia needs:
 #   install-deps.sh --run    only what building and running the Linux program needs (scripts/run.sh)
-#   install-deps.sh [--test] that and everything the tests, the Windows program, the browser page
-#                            and the packages need (scripts/test.sh, scripts/package.sh)
+#   install-deps.sh --web    only what building the browser page needs (scripts/serve-web.sh)
+#   install-deps.sh --screenshot
+#                            what the debug build's picture tools need: --run, the testing
+#                            library and an X server (scripts/screenshot.sh, make-icons.sh)
+#   install-deps.sh --page-screenshot
+#                            --web and headless Chromium through the tests' driver
+#                            (scripts/page-screenshot.sh)
+#   install-deps.sh [--test] all of these and everything the tests, the Windows program and the
+#                            packages need (scripts/test.sh, scripts/package.sh)
 # A second argument --list prints the packages of that set instead, installed or not.
 # Safe to run again: apt-get only acts when something is missing. Needs root or sudo.
 set -euo pipefail
@@ -18,24 +25,38 @@ run_packages=(
   # draws none
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev
 )
+web_packages=(
+  cmake make
+  # emscripten builds the page, python3 finishes it (platform/web/page_finish.py) and serves it
+  # (scripts/serve-web.sh); the build configures its unit tests from GoogleTest's sources
+  emscripten python3 googletest
+)
+# A debug build configures its tests: GoogleTest, and the testing library's PNG and XTest.
+screenshot_packages=(
+  libgtest-dev libpng-dev libxtst-dev
+  # the X server the screenshot's program runs in
+  xvfb xauth
+)
+# Headless Chromium, worked by puppeteer-core under node (npm ci in testing/browser), with a
+# metric-compatible Arial; node also runs the page's unit tests.
+browser_packages=(nodejs chromium fonts-liberation2)
 test_packages=(
   git ca-certificates
-  # tests and benchmarks; jq reads the benchmarks' JSON
-  libgtest-dev libgmock-dev libbenchmark-dev jq
-  # end-to-end tests: a real X server, real clicks (XTest), PNG screenshots
-  xvfb xauth libxtst-dev libpng-dev x11-utils
+  # benchmarks; jq reads their JSON
+  libbenchmark-dev jq
+  # end-to-end tests: window properties read back (xprop, xwininfo)
+  x11-utils
+  # the faces the text tests count on besides the metric-compatible Arial: DejaVu Sans stands in
+  # where Arial and Liberation Sans are refused
+  fonts-dejavu-core
   # the same tests on Wayland: sway in that X server, grim to read its output back, and
   # libdecor's frame for a compositor without server-side decorations
   sway grim libdecor-0-plugin-1-cairo
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest
-  # needs), GoogleTest's sources to build for it, and Wine to run its tests
-  g++-mingw-w64-x86-64-posix googletest wine wine64
-  # the browser page: emscripten builds it (and its unit tests, run by node); headless Chromium
-  # shows it to the end-to-end tests through puppeteer-core (npm ci in testing/browser); python3
-  # serves it (scripts/serve-web.sh)
-  emscripten nodejs chromium python3
+  # needs; its GoogleTest from the sources in --web), and Wine to run its tests
+  g++-mingw-w64-x86-64-posix wine wine64
   # the page's end-to-end tests in the two other engines: Firefox (puppeteer-core over WebDriver
   # BiDi) and WebKitGTK (WebKitWebDriver with its MiniBrowser)
   firefox-esr webkit2gtk-driver
@@ -44,18 +65,27 @@ test_packages=(
   dpkg-dev nsis lintian devscripts diffoscope-minimal
 )
 
+# Some builds of nodejs bring npm with them and conflict with Debian's npm package.
+npm_package=()
+command -v npm >/dev/null || npm_package=(npm)
+
 case "${1:---test}" in
   --run) packages=("${run_packages[@]}") ;;
+  --web) packages=("${web_packages[@]}") ;;
+  --screenshot) packages=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
+  --page-screenshot) packages=("${web_packages[@]}" "${browser_packages[@]}" "${npm_package[@]}") ;;
   --test)
-    packages=("${run_packages[@]}" "${test_packages[@]}")
-    # Some builds of nodejs bring npm with them and conflict with Debian's npm package.
-    command -v npm >/dev/null || packages+=(npm)
+    packages=("${run_packages[@]}" "${web_packages[@]}" "${screenshot_packages[@]}"
+              "${browser_packages[@]}" "${test_packages[@]}" "${npm_package[@]}")
     ;;
   *)
-    echo "usage: install-deps.sh [--run|--test]" >&2
+    echo "usage: install-deps.sh [--run|--web|--screenshot|--page-screenshot|--test] [--list]" >&2
     exit 2
     ;;
 esac
+
+# Each once, in the order first named.
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
 
 if [ "${2:-}" = --list ]; then
   printf '%s\n' "${packages[@]}"

@@ -7,7 +7,12 @@
 # give the same bytes (scripts/reproduce.sh checks it).
 # Usage: scripts/package.sh [linux|windows|web]...   (none: all three)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# A command substitution's failure stops the script like any other command's: each one is an
+# assignment of its own (an argument's substitution fails without stopping anything), and the
+# commands inside it stop at their first failure too.
+shopt -s inherit_errexit
+here=$(dirname "$0")
+cd "$here/.."
 root=$PWD
 
 platforms=("$@")
@@ -22,9 +27,23 @@ for p in "${platforms[@]}"; do
   esac
 done
 
+# The commit's date, unless the builder gives one. Outside a git checkout (a source tarball)
+# there is none: stop here, before anything is built, rather than date the package with nothing.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || [ -z "$SOURCE_DATE_EPOCH" ]; then
+    echo "package.sh: no commit date to build with (not a git checkout?): set SOURCE_DATE_EPOCH" \
+      "to the release's date in seconds since 1970" >&2
+    exit 1
+  fi
+fi
+if ! [[ "$SOURCE_DATE_EPOCH" =~ ^[0-9]+$ ]]; then
+  echo "package.sh: SOURCE_DATE_EPOCH='$SOURCE_DATE_EPOCH' is not a date in seconds since 1970" >&2
+  exit 1
+fi
+export SOURCE_DATE_EPOCH
+
 [ -n "${KAPRENIA_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
 
-export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 # Archive members and the .deb's file times are written in this zone, whoever builds.
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
@@ -62,8 +81,11 @@ package_linux() {
   gzip -9n "$stage/usr/share/man/man6/kaprenia.6"
   cp packaging/deb/copyright "$doc/copyright"
   cp packaging/deb/lintian-overrides "$stage/usr/share/lintian/overrides/kaprenia"
+  local who dated
+  who=$(maintainer)
+  dated=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
   printf 'kaprenia (%s) unstable; urgency=medium\n\n  * Kaprenia %s.\n\n -- %s  %s\n' \
-    "$v" "$v" "$(maintainer)" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" | gzip -9n >"$doc/changelog.gz"
+    "$v" "$v" "$who" "$dated" | gzip -9n >"$doc/changelog.gz"
 
   # dpkg-shlibdeps reads a debian/control; a scratch one names the package.
   local scratch depends
@@ -79,17 +101,21 @@ package_linux() {
   chmod 0755 "$stage/usr/bin/kaprenia"
   (cd "$stage" && find usr -type f | sort | xargs md5sum) >"$stage/DEBIAN/md5sums"
   chmod 0644 "$stage/DEBIAN/md5sums"
+  local size homepage description
+  size=$(installed_size "$stage")
+  homepage=$(metainfo homepage)
+  description=$(metainfo description)
   {
     echo "Package: kaprenia"
     echo "Version: $v"
     echo "Architecture: amd64"
-    echo "Maintainer: $(maintainer)"
-    echo "Installed-Size: $(installed_size "$stage")"
+    echo "Maintainer: $who"
+    echo "Installed-Size: $size"
     echo "Depends: $depends, fonts-liberation2"
     echo "Section: games"
     echo "Priority: optional"
-    echo "Homepage: $(metainfo homepage)"
-    echo "Description: $(metainfo description)"
+    echo "Homepage: $homepage"
+    echo "Description: $description"
   } >"$stage/DEBIAN/control"
   find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null

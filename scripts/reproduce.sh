@@ -5,7 +5,10 @@
 # ccache). Leaves the first build's artefacts in build/reproduce/first/build/packages/.
 # Usage: scripts/reproduce.sh [linux|windows|web]...   (none: all three; as scripts/package.sh)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# A failed command substitution stops the script: each is an assignment of its own.
+shopt -s inherit_errexit
+here=$(dirname "$0")
+cd "$here/.."
 [ -n "${KAPRENIA_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
 
 work=$PWD/build/reproduce
@@ -26,7 +29,9 @@ same=0
 for a in "$first"/*; do
   name=$(basename "$a")
   if cmp -s "$a" "$second/$name"; then
-    echo "identical: $name ($(stat -c %s "$a") bytes, sha256 $(sha256sum <"$a" | cut -c1-16))"
+    size=$(stat -c %s "$a")
+    sum=$(sha256sum <"$a" | cut -c1-16)
+    echo "identical: $name ($size bytes, sha256 $sum)"
     same=$((same + 1))
   else
     echo "DIFFERENT: $name"
@@ -37,6 +42,8 @@ for a in "$first"/*; do
   fi
 done
 # The same artefacts on both sides: none missing from either.
-[ "$(cd "$first" && ls)" = "$(cd "$second" && ls)" ] || { echo "the two builds made different files"; differ=$((differ + 1)); }
+first_names=$(cd "$first" && ls)
+second_names=$(cd "$second" && ls)
+[ "$first_names" = "$second_names" ] || { echo "the two builds made different files"; differ=$((differ + 1)); }
 echo "reproduce: $same identical, $differ different"
 [ "$same" -gt 0 ] && [ "$differ" -eq 0 ]

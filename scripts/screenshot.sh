@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 colors="${1:-4}"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --screenshot
 cmake --preset debug >/dev/null
 cmake --build --preset debug --target kaprenia kaprenia_screenshot
 mkdir -p docs

@@ -4,7 +4,7 @@
 # Usage: scripts/serve-web.sh [PORT]   (default 8003; Ctrl+C stops the server)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --web
 
 port="${1:-8003}"
 host=127.0.0.1

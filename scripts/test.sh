@@ -6,14 +6,16 @@
 # the .exe under Wine (win.e2e.*) and the page in headless Chromium (web.e2e.*), headless Firefox
 # (firefox.e2e.*) and WebKitGTK (webkit.e2e.*), registered by the debug build; and the packages
 # users download, built twice and compared (scripts/reproduce.sh), checked by the debug build's
-# package.* tests. Warnings are errors in CI.
+# package.* tests; and the whole program on the null backend (a window that shows nothing), the
+# template of a new port, with every test that applies to it, and a new backend made by the
+# README's steps (scripts/port-test.sh). Warnings are errors in CI.
 # Usage: scripts/test.sh [--quick]
 #   --quick  the debug build and its tests only (no Windows, no browser), for one's own
 #            iterations; CI runs the whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-presets=(debug asan)
+presets=(debug asan null)
 others=true
 case "${1:-}" in
   "") ;;
@@ -69,7 +71,8 @@ if $others; then
   packages="$PWD/build/reproduce/first/build/packages"
 fi
 
-# ---- Linux: debug (which also runs the end-to-end tests against the .exe and the page) and asan
+# ---- Linux: debug (which also runs the end-to-end tests against the .exe and the page), asan,
+# and the null backend
 for preset in "${presets[@]}"; do
   echo "== $preset build"
   # The debug build registers the end-to-end tests against the .exe and the page too (empty:
@@ -83,3 +86,10 @@ for preset in "${presets[@]}"; do
   echo "== $preset tests"
   "${xvfb[@]}" ctest --preset "$preset"
 done
+
+# ---- A new backend made by following the README's "Adding a backend" word for word, in a copy
+# of the tree: it builds and passes the contract's tests ----------------------------------------
+if $others; then
+  echo "== a new backend, by the README's steps"
+  bash scripts/port-test.sh
+fi

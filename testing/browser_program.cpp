@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "browser_page.h"
 #include "child_process.h"
+#include "device_scale.h"
 #include "program_view.h"
 #include "targets.h"
 
@@ -24,6 +26,9 @@ constexpr std::chrono::seconds QUIT_TIMEOUT{10};     // for the driver to close 
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks at the page's state
 constexpr const char* EMPTY_FIELD = "-";             // the driver's empty field
 constexpr int RGBA_BYTES = 4;                        // a canvas pixel as the page reads it
+constexpr const char* WEBKIT_ENGINE = "webkit";
+// The driver's device pixel ratio (testing/browser/engines.js).
+constexpr const char* DEVICE_SCALE_VARIABLE = "KAPRENIA_DEVICE_SCALE=";
 
 const std::string BASE64_ALPHABET =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -94,7 +99,9 @@ std::vector<std::string> Fields(const std::string& line) {
 
 class BrowserProgram : public Program {
  public:
-  BrowserProgram(const Launch& launch, const std::string& engine, const std::string& page) {
+  BrowserProgram(const Launch& launch, const std::string& engine, const std::string& page)
+      // WebKit's WebDriver sets no device pixel ratio: its page is read as it is.
+      : scale_(engine == WEBKIT_ENGINE ? UNSCALED : TestScaleMode().scale) {
     const std::string node = FindOnPath("node");
     if (node.empty()) {
       error_ = "node is not on PATH";
@@ -103,10 +110,12 @@ class BrowserProgram : public Program {
     ChildOptions options;
     options.setEnv = launch.setEnv;
     options.unsetEnv = launch.unsetEnv;
+    // The scaled mode: the page at that device pixel ratio, its screenshots read block by block.
+    if (scale_ != UNSCALED) options.setEnv.push_back(DEVICE_SCALE_VARIABLE + std::to_string(scale_));
     ChildPipes pipes;
     pid_ = StartChild({node, KAPRENIA_BROWSER_DRIVER, engine}, options, &pipes);
     if (pid_ <= 0) {
-      error_ = "cannot start node";
+      error_ = "cannot start " + node + ": " + std::strerror(errno);
       return;
     }
     commands_ = pipes.toChild;
@@ -158,6 +167,7 @@ class BrowserProgram : public Program {
   void PressKey(const std::string& key) override { Ask("key " + key); }
 
   Picture Capture() override { return Capture({0, 0, WIDTH, HEIGHT}); }
+  int Scale() const override { return scale_; }
 
   // The driver's PNG covers the area from a point it names: the area is cut out of it.
   Picture Capture(const Rect& area) override {
@@ -165,7 +175,7 @@ class BrowserProgram : public Program {
         Ask("capture " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
             std::to_string(area.w) + " " + std::to_string(area.h));
     if (shot.size() != 3) return {};
-    const Picture whole = DecodePng(DecodeBase64(shot[0]));
+    const Picture whole = ReadBlocks(DecodePng(DecodeBase64(shot[0])), scale_);
     const int left = area.x - std::atoi(shot[1].c_str());
     const int top = area.y - std::atoi(shot[2].c_str());
     if (left < 0 || top < 0 || left + area.w > whole.Width() || top + area.h > whole.Height()) {
@@ -294,6 +304,7 @@ class BrowserProgram : public Program {
     return fields;
   }
 
+  int scale_;  // the page's device pixel ratio (the scaled mode)
   int pid_ = -1;
   int commands_ = -1;
   int answers_ = -1;

@@ -1,5 +1,6 @@
-// fork/exec with everything the child needs made before the fork, waitpid with a timeout, and
-// no wait or signal for a process id that names no child.
+// fork/exec with everything the child needs made before the fork, its failure to start its
+// program told back through a pipe that exec closes, waitpid with a timeout, and no wait or
+// signal for a process id that names no child.
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -7,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -70,10 +73,50 @@ void CloseOpen(std::initializer_list<int> descriptors) {
   }
 }
 
-// In the child: makes `fd` the descriptor `target`, open across exec. Async-signal-safe.
-bool MoveTo(int fd, int target) {
-  if (fd == target) return fcntl(fd, F_SETFD, 0) == 0;  // dup2 would keep close-on-exec
-  return dup2(fd, target) == target;
+// Moves `fd` above the standard descriptors, close-on-exec: in a process whose standard input,
+// output or error is closed, a new descriptor takes that number, and the child's moves to 0, 1
+// and 2 would overwrite it. False (and `fd` closed, -1) when there is no descriptor left.
+bool AboveStandard(int& fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return true;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  fd = moved;
+  return fd >= 0;
+}
+
+// In the child: makes `fd` (above 2) the descriptor `target`, open across exec.
+// Async-signal-safe.
+bool MoveTo(int fd, int target) { return dup2(fd, target) == target; }
+
+// In the child, when its program could not be started: tells the parent why through `report`
+// and ends. Async-signal-safe.
+[[noreturn]] void ReportAndExit(int report) {
+  const int error = errno;
+  ssize_t ignored = write(report, &error, sizeof error);
+  static_cast<void>(ignored);
+  _exit(EXEC_FAILED_STATUS);
+}
+
+// In the parent: the child's errno when it could not start its program, read from the report
+// pipe that exec closes, or 0 once it has.
+int ReportedError(int report) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+// waitpid, made again when a signal interrupted it.
+int WaitPid(const ProcessCalls& calls, int pid, int* status, int options) {
+  int done;
+  do {
+    done = calls.waitpid(pid, status, options);
+  } while (done < 0 && errno == EINTR);
+  return done;
 }
 
 // Whether `pid` names one child; otherwise says on standard error what was not done.
@@ -115,8 +158,11 @@ int StartChild(const std::vector<std::string>& argv, const ChildOptions& options
   int errFd = -1;
   int input[2] = {-1, -1};   // the child reads input[0]
   int output[2] = {-1, -1};  // the child writes output[1]
+  int report[2] = {-1, -1};  // the child writes why its program could not start to report[1]
   const auto fail = [&] {
-    CloseOpen({outFd, errFd, input[0], input[1], output[0], output[1]});
+    const int saved = errno;
+    CloseOpen({outFd, errFd, input[0], input[1], output[0], output[1], report[0], report[1]});
+    errno = saved;
     return -1;
   };
   if (pipes == nullptr && !options.stdoutPath.empty() &&
@@ -124,25 +170,40 @@ int StartChild(const std::vector<std::string>& argv, const ChildOptions& options
     return fail();
   }
   if (!options.stderrPath.empty() && (errFd = OpenOutput(options.stderrPath)) < 0) return fail();
-  if (pipes != nullptr) {
-    for (int* ends : {input, output}) {
-      if (calls.makePipe(ends) != 0) {
-        ends[0] = ends[1] = -1;
-        return fail();
-      }
+  std::vector<int*> made;
+  if (pipes != nullptr) made = {input, output};
+  made.push_back(report);
+  for (int* ends : made) {
+    if (calls.makePipe(ends) != 0) {
+      ends[0] = ends[1] = -1;
+      return fail();
     }
+  }
+  for (int* fd : {&outFd, &errFd, &input[0], &input[1], &output[0], &output[1], &report[0],
+                  &report[1]}) {
+    if (!AboveStandard(*fd)) return fail();
   }
   const int pid = calls.fork();
   if (pid == 0) {
+    // Every descriptor moved here is above 2, so that no move overwrites another.
     const bool moved = (input[0] < 0 || MoveTo(input[0], STDIN_FILENO)) &&
                        (output[1] < 0 || MoveTo(output[1], STDOUT_FILENO)) &&
                        (outFd < 0 || MoveTo(outFd, STDOUT_FILENO)) &&
                        (errFd < 0 || MoveTo(errFd, STDERR_FILENO));
     if (moved) execve(args[0], args.data(), envp.data());
-    _exit(EXEC_FAILED_STATUS);
+    ReportAndExit(report[1]);
   }
   if (pid < 0) return fail();
-  CloseOpen({outFd, errFd, input[0], output[1]});
+  CloseOpen({outFd, errFd, input[0], output[1], report[1]});
+  outFd = errFd = input[0] = output[1] = report[1] = -1;
+  const int error = ReportedError(report[0]);
+  if (error != 0) {
+    int status = 0;
+    WaitPid(calls, pid, &status, 0);  // it has ended, or is about to
+    errno = error;
+    return fail();
+  }
+  close(report[0]);
   if (pipes != nullptr) *pipes = {input[1], output[0]};
   return pid;
 }
@@ -152,13 +213,18 @@ int WaitForChild(int pid, std::chrono::milliseconds timeout) {
   const ProcessCalls& calls = CurrentProcessCalls();
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
+  const auto waitFailed = [pid] {
+    std::fprintf(stderr, "kaptest: waiting for process %d failed: %s\n", pid,
+                 std::strerror(errno));
+    return CHILD_WAIT_FAILED;
+  };
   for (;;) {
-    const int done = calls.waitpid(pid, &status, WNOHANG);
+    const int done = WaitPid(calls, pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0) return CHILD_TIMED_OUT;  // not our child, or already reaped
+    if (done < 0) return waitFailed();  // not our child, or already reaped
     if (std::chrono::steady_clock::now() >= deadline) {
       calls.kill(pid, SIGKILL);
-      calls.waitpid(pid, &status, 0);
+      if (WaitPid(calls, pid, &status, 0) != pid) return waitFailed();
       return CHILD_TIMED_OUT;
     }
     std::this_thread::sleep_for(LOOK_AGAIN_AFTER);

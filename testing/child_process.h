@@ -29,10 +29,15 @@ inline constexpr int CHILD_TIMED_OUT = -1;
 // and kill such an id means any child, or every process the caller may signal. Nothing is waited
 // for or signalled, and a line on standard error says so.
 inline constexpr int NO_CHILD = -2;
+// Status of WaitForChild and EndChild when waitpid itself failed (the id is no child of this
+// process, or it was reaped already); a line on standard error gives waitpid's error.
+inline constexpr int CHILD_WAIT_FAILED = -3;
 
 // Starts argv[0] (a path: no search of PATH) with argv. With `pipes`, its standard input and
 // output are pipes whose other ends are put there (stdoutPath is then not used). Returns the
-// child's process id, or -1 when it could not be started; then no descriptor is left open.
+// child's process id, or -1 when it could not be started, its program too (none at that path, or
+// not executable: the child is then reaped); then errno says why and no descriptor is left open.
+// Works as well in a process whose standard input, output or error is closed.
 int StartChild(const std::vector<std::string>& argv, const ChildOptions& options = {},
                ChildPipes* pipes = nullptr);
 // Waits for the child to end: its exit status, or 128 + n when signal n ended it. A child that is

@@ -40,19 +40,29 @@ bool SamePixels(const Picture& a, const Picture& b) {
 // line, which answers options but needs a display to start in. The page runs in a browser: no
 // title bar, input between frames, its fonts through fontconfig. But Firefox still finds a face
 // when fontconfig offers none (its labels are drawn), and WebKitGTK's WebDriver screenshot of a
-// page that has no font never comes back, even from an X server of its own.
+// page that has no font never comes back, even from an X server of its own. Ten thousand clicks
+// take minutes to reach a page through Firefox's and WebKitGTK's WebDriver.
 // clang-format off
-//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  wl
-constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false};
-constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false};
-constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  true};
-constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  false};
-constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  false};
-constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, false};
+//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  page   flood  wl
+constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false, true,  false};
+constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false, true,  false};
+constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  false, true,  true};
+constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  true,  true,  false};
+constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  true,  false, false};
+constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, true,  false, false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The browser engine of a page target: "chromium", "firefox" or "webkit"; empty for the others.
+std::string BrowserEngine(const std::string& target) {
+  if (StartsWith(target, DEFAULT_BROWSER_PREFIX)) return DEFAULT_BROWSER_ENGINE;
+  for (const std::string engine : BROWSER_ENGINES) {
+    if (StartsWith(target, engine + ":")) return engine;
+  }
+  return "";
 }
 
 class Unstarted : public Program {
@@ -120,14 +130,6 @@ std::string TargetUnderTest() {
   return underTest != nullptr && *underTest != '\0'
              ? underTest
              : std::string(LINUX_PREFIX) + KAPRENIA_LINUX_PROGRAM;
-}
-
-std::string BrowserEngine(const std::string& target) {
-  if (StartsWith(target, DEFAULT_BROWSER_PREFIX)) return DEFAULT_BROWSER_ENGINE;
-  for (const std::string engine : BROWSER_ENGINES) {
-    if (StartsWith(target, engine + ":")) return engine;
-  }
-  return "";
 }
 
 Abilities AbilitiesOf(const std::string& target) {

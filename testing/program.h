@@ -44,7 +44,9 @@ struct Abilities {
                                      // a Wine virtual desktop shows it
   bool facelessWithoutFontconfig = false;  // an empty FONTCONFIG_FILE leaves it no face at all
   bool capturedWithoutFonts = false;       // its pixels can be read while it has no font
-  bool ownCompositor = false;        // runs on a Wayland compositor that a test may start and end
+  bool page = false;  // a page in a browser, which shares its keys and its window with it
+  bool takesFloodsFast = false;  // ten thousand clicks reach it in seconds, not in minutes
+  bool ownCompositor = false;  // runs on a Wayland compositor that a test may start and end
 };
 
 // How to start the program under test. `target` names where it runs:
@@ -105,6 +107,10 @@ class Program {
 
   // Where the drawing area lies on the screen, when the target has a screen to tell.
   virtual std::optional<Rect> Placement() { return std::nullopt; }
+  // The same in the screen's own pixels, and how many of them a side each pixel of the drawing
+  // area is shown as (the scaled mode, device_scale.h): Placement is these divided by the scale.
+  virtual std::optional<Rect> DevicePlacement() { return Placement(); }
+  virtual int Scale() const { return 1; }
   // The process that runs the program (Wine's loader for the .exe), -1 when there is none here.
   virtual int ProcessId() const { return -1; }
   // Drops the test's own connection to the program's display, as must be done before that
@@ -122,8 +128,6 @@ inline constexpr int TIMED_OUT = -1;
 std::string TargetUnderTest();
 // What `target` can do; an unknown target, nothing.
 Abilities AbilitiesOf(const std::string& target);
-// The browser engine of a page target: "chromium", "firefox" or "webkit"; empty for the others.
-std::string BrowserEngine(const std::string& target);
 
 // Starts the program as `launch` says. Never null: a program that could not be started says so
 // through WaitForWindow's `why` and is not Running().

@@ -17,7 +17,7 @@ inline constexpr std::chrono::seconds WINDOW_TIMEOUT{30};  // for the window, Wi
 inline constexpr std::chrono::seconds SCREEN_TIMEOUT{60};  // for a picture, a whole figure included
 inline constexpr std::chrono::seconds END_TIMEOUT{20};     // for the process to end
 
-// The X server's screen, as Xvfb takes it ("1280x1024x24", testing/xvfb_screen).
+// The X server's screen, as Xvfb takes it ("2560x1600x24", testing/xvfb_screen).
 struct XvfbScreen {
   const char* text;
   int width;

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace kaptest {
@@ -55,6 +57,24 @@ struct XSession::Connection {
   Atom utf8String = 0;
   Atom wmProtocols = 0;
   Atom wmDeleteWindow = 0;
+
+  // The 8-bit text property `property` of `window` of type `type`, read up to `longs` 32-bit
+  // units; nothing when it is not set so.
+  std::optional<std::string> Text(Window window, Atom property, Atom type, long longs) const {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::string> text;
+    if (XGetWindowProperty(display, window, property, 0, longs, False, type, &actual, &format,
+                           &items, &left, &data) == Success &&
+        data != nullptr && actual == type && format == 8) {
+      text.emplace(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    return text;
+  }
 
   // The root coordinates of a point given in `window`'s coordinates.
   void ToRoot(WindowId window, int x, int y, int& rootX, int& rootY) const {
@@ -158,19 +178,9 @@ WindowId XSession::FirstTopLevel(std::chrono::milliseconds timeout) const {
 
 std::string XSession::Title(WindowId window) const {
   ::Display* display = connection_->display;
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, connection_->netWmName, 0, TITLE_LONGS, False,
-                         connection_->utf8String, &type, &format, &items, &left,
-                         &data) == Success &&
-      data != nullptr && type == connection_->utf8String && format == 8) {
-    title.assign(reinterpret_cast<const char*>(data), items);
-  }
-  if (data != nullptr) XFree(data);
+  std::string title = connection_
+                          ->Text(window, connection_->netWmName, connection_->utf8String, TITLE_LONGS)
+                          .value_or("");
   if (!title.empty()) return title;
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
@@ -311,6 +321,25 @@ bool XSession::PressKey(WindowId window, const std::string& name, bool control) 
   if (control) XTestFakeKeyEvent(display, controlKey, False, CurrentTime);
   XSync(display, False);
   return true;
+}
+
+std::optional<std::string> XSession::Resources() const {
+  // All of it: the length is counted in 32-bit units.
+  constexpr long WHOLE = LONG_MAX / 4;
+  return connection_->Text(DefaultRootWindow(connection_->display), XA_RESOURCE_MANAGER,
+                           XA_STRING, WHOLE);
+}
+
+void XSession::SetResources(const std::optional<std::string>& text) const {
+  ::Display* display = connection_->display;
+  if (text) {
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text->data()),
+                    static_cast<int>(text->size()));
+  } else {
+    XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+  }
+  XSync(display, False);
 }
 
 void XSession::RequestClose(WindowId window) const {

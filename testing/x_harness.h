@@ -82,6 +82,12 @@ class XSession {
   // no key for it.
   bool PressKey(WindowId window, const std::string& name, bool control) const;
 
+  // The text of the screen's resource database (the root window's RESOURCE_MANAGER, as xrdb
+  // sets it), or nothing when there is none; SetResources replaces it (nothing: removes it).
+  // Programs connected afterwards read it.
+  std::optional<std::string> Resources() const;
+  void SetResources(const std::optional<std::string>& text) const;
+
   // Asks the window to close as the close control of its title bar would (WM_DELETE_WINDOW).
   void RequestClose(WindowId window) const;
 

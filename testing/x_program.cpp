@@ -4,9 +4,12 @@
 // its window found by title (on Wayland in the compositor's tree, an xdg_shell window of its
 // process); input through XTest; pixels through XGetImage (on Wayland, of the compositor's output).
 #include <signal.h>
+#include <sys/utsname.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "device_scale.h"
 #include "program_view.h"
 #include "targets.h"
 #include "x_harness.h"
@@ -78,6 +82,14 @@ void DropWineNotices(std::string& text) {
   text = std::move(kept);
 }
 
+constexpr const char* UNRANDOMIZED = "-R";  // setarch's switch: no address-space randomization
+
+// This machine's architecture, as setarch names it.
+std::string Machine() {
+  utsname names{};
+  return uname(&names) == 0 ? names.machine : "";
+}
+
 constexpr std::chrono::seconds WINESERVER_TIMEOUT{20};  // for Wine's session to end
 constexpr const char* NOWHERE = "/dev/null";
 
@@ -137,13 +149,23 @@ std::string AskCompositor(const std::string& ipcSocket, const std::vector<std::s
   return text;
 }
 
+constexpr const char* SCALE_OPTION = "--scale";
+// Windows' density of the desktop, in the prefix's registry as Wine reads it at each start, and
+// its value when no one set it.
+constexpr const char* DESKTOP_KEY = "HKCU\\Control Panel\\Desktop";
+constexpr const char* DPI_VALUE = "LogPixels";
+constexpr int WINDOWS_DPI = 96;
+constexpr const char* XFT_DPI = "Xft.dpi:\t";  // a line of the screen's resource database
+
 class XProgram : public Program {
  public:
   XProgram(const Launch& launch, XKind kind, const std::string& path)
       : underWine_(kind == XKind::WINE),
         onWayland_(kind == XKind::WAYLAND),
         display_(launch.display),
-        title_(launch.windowTitle.empty() ? TITLE : launch.windowTitle) {
+        title_(launch.windowTitle.empty() ? TITLE : launch.windowTitle),
+        // A window worked with its frame (a Wine desktop's) is read as it is.
+        scale_(launch.wineDesktop.empty() ? TestScaleMode() : ScaleMode{}) {
     const std::string stem = TempPath("kaprenia-under-test");
     options_.stdoutPath = stem + ".out";
     options_.stderrPath = stem + ".err";
@@ -176,7 +198,14 @@ class XProgram : public Program {
         why_ = "no wine on PATH to run " + path;
         return;
       }
-      argv.push_back(wine);
+      // Without address-space randomization, as scripts/wine-run.sh runs Wine and says why: else
+      // about one start in some thousands ends at once ("failed to map the shared user data").
+      const std::string setarch = FindOnPath("setarch");
+      if (setarch.empty()) {
+        why_ = "no setarch on PATH to run Wine without address-space randomization";
+        return;
+      }
+      argv = {setarch, Machine(), UNRANDOMIZED, wine};
       for (const auto& [name, value] : WineSettings()) {
         if (std::getenv(name.c_str()) == nullptr && !Sets(launch.setEnv, name)) {
           options_.setEnv.push_back(name + "=" + value);
@@ -195,15 +224,24 @@ class XProgram : public Program {
                                                   : path;
     if (!why_.empty()) return;
     argv.push_back(program);
+    if (scale_.scale != UNSCALED && scale_.dpi == 0) {
+      argv.insert(argv.end(), {SCALE_OPTION, std::to_string(scale_.scale)});
+    }
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     if (OwnWineSession()) EndWineSession(options_.setEnv);
+    if (scale_.scale != UNSCALED && scale_.dpi != 0 && !SetDesktopDensity()) return;
     pid_ = StartChild(argv, options_);
-    if (pid_ <= 0) why_ = "cannot start " + path;
+    if (pid_ <= 0) {
+      why_ = "cannot start " + path + (underWine_ ? " under Wine" : "") + ": " +
+             std::strerror(errno);
+    }
   }
 
   ~XProgram() override {
     x_.reset();
     if (pid_ > 0 && status_ == TIMED_OUT) EndChild(pid_, SIGKILL, KILLED_TIMEOUT);
+    if (density_) density_->SetResources(resourcesBefore_);
+    if (windowsDpiSet_) SetWindowsDpi(WINDOWS_DPI);
     if (OwnWineSession()) EndWineSession(options_.setEnv);
     std::remove(options_.stdoutPath.c_str());
     std::remove(options_.stderrPath.c_str());
@@ -247,14 +285,11 @@ class XProgram : public Program {
   }
 
   void Click(Button b, int x, int y) override {
-    if (id_ != 0) x_->Click(id_, ToX(b), x + inOutput_.x, y + inOutput_.y);
+    if (id_ != 0) x_->Click(id_, ToX(b), DeviceX(x), DeviceY(y));
   }
 
   void Drag(Button b, int fromX, int fromY, int toX, int toY) override {
-    if (id_ != 0) {
-      x_->Drag(id_, ToX(b), fromX + inOutput_.x, fromY + inOutput_.y, toX + inOutput_.x,
-               toY + inOutput_.y);
-    }
+    if (id_ != 0) x_->Drag(id_, ToX(b), DeviceX(fromX), DeviceY(fromY), DeviceX(toX), DeviceY(toY));
   }
 
   void PressKey(const std::string& key) override {
@@ -266,12 +301,14 @@ class XProgram : public Program {
 
   Picture Capture() override {
     if (id_ == 0) return Picture();
-    return onWayland_ ? x_->Capture(id_, inOutput_) : x_->Capture(id_);
+    return onWayland_ ? Capture({0, 0, inOutput_.w, inOutput_.h}) : Blocks(x_->Capture(id_));
   }
 
   Picture Capture(const Rect& area) override {
-    if (id_ == 0) return Picture();
-    return x_->Capture(id_, {area.x + inOutput_.x, area.y + inOutput_.y, area.w, area.h});
+    if (id_ == 0) return {};
+    const int n = scale_.scale;
+    return Blocks(x_->Capture(id_, {Origin().x + area.x * n, Origin().y + area.y * n, area.w * n,
+                                    area.h * n}));
   }
 
   // On Wayland the compositor's own close request (xdg_toplevel.close), as its close control.
@@ -308,12 +345,22 @@ class XProgram : public Program {
 
   // A Wayland client is placed by the compositor and has no screen place of its own to tell.
   std::optional<Rect> Placement() override {
+    const std::optional<Rect> device = DevicePlacement();
+    if (!device) return device;
+    const int n = scale_.scale;
+    return Rect{device->x / n, device->y / n, device->w / n, device->h / n};
+  }
+
+  std::optional<Rect> DevicePlacement() override {
     if (id_ == 0 || onWayland_) return std::nullopt;
     return x_->GetGeometry(id_);
   }
 
+  int Scale() const override { return scale_.scale; }
+
   void Disconnect() override {
     x_.reset();
+    density_.reset();  // the display goes: nothing to put back
     id_ = 0;
   }
 
@@ -359,6 +406,56 @@ class XProgram : public Program {
     desktopFolder_ = folder.string();
     inDesktop_ = true;
     return copy.string();
+  }
+
+  int Device(int point) const { return DevicePoint(point, scale_.scale); }
+
+  // Where the drawing area begins in the window read: its place in the compositor's output on
+  // Wayland (in the output's device pixels: sway's own rectangles are of its logical ones), else
+  // the window's corner.
+  Point Origin() const {
+    if (!onWayland_) return {0, 0};
+    return {inOutput_.x * scale_.scale, inOutput_.y * scale_.scale};
+  }
+  int DeviceX(int x) const { return Origin().x + Device(x); }
+  int DeviceY(int y) const { return Origin().y + Device(y); }
+
+  Picture Blocks(Picture device) const { return ReadBlocks(std::move(device), scale_.scale); }
+
+  // The desktop's density for the scale, seen by the program from its start: Xft.dpi among the
+  // X screen's resources, put back as they were at the end. The connection that set them stays
+  // open meanwhile: a server whose last client leaves resets, and its resources go. A display
+  // that cannot be reached is left to the program to fail on.
+  bool SetDesktopDensity() {
+    if (underWine_) {
+      if (!SetWindowsDpi(scale_.dpi)) {
+        why_ = "Wine's reg did not set " + std::string(DESKTOP_KEY) + "\\" + DPI_VALUE;
+        return false;
+      }
+      windowsDpiSet_ = true;
+      return true;
+    }
+    density_ = std::make_unique<XSession>(display_);
+    if (!density_->Ok()) {
+      density_.reset();
+      return true;
+    }
+    resourcesBefore_ = density_->Resources();
+    density_->SetResources(resourcesBefore_.value_or("") + XFT_DPI +
+                           std::to_string(scale_.dpi) + "\n");
+    return true;
+  }
+
+  // The prefix's LogPixels, with Wine's reg in the program's environment.
+  bool SetWindowsDpi(int dpi) {
+    const std::vector<std::string> reg = {FindOnPath("wine"), "reg", "add", DESKTOP_KEY, "/v",
+                                          DPI_VALUE, "/t", "REG_DWORD", "/d", std::to_string(dpi),
+                                          "/f"};
+    ChildOptions quiet = options_;
+    quiet.stdoutPath = NOWHERE;
+    quiet.stderrPath = NOWHERE;
+    const int pid = StartChild(reg, quiet);
+    return pid > 0 && WaitForChild(pid, REGEDIT_TIMEOUT) == 0;
   }
 
   // Xvfb refuses connections for a moment after its last client left: try again until `until`.
@@ -415,6 +512,10 @@ class XProgram : public Program {
   int status_ = TIMED_OUT;  // its exit status, once it has been reaped
   std::unique_ptr<XSession> x_;
   WindowId id_ = 0;
+  ScaleMode scale_;
+  std::unique_ptr<XSession> density_;  // that set the desktop's density, to put it back
+  bool windowsDpiSet_ = false;  // the prefix's LogPixels set, to be put back to Windows' own
+  std::optional<std::string> resourcesBefore_;
   bool inDesktop_ = false;     // run in a Wine virtual desktop
   std::string desktopFolder_;  // the .exe's copy for it
 };

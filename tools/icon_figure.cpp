@@ -13,9 +13,8 @@ constexpr int ICON_COLORS = 5;     // its colour count
 }  // namespace
 
 std::unique_ptr<window> DrawFigure(unsigned seed, int colorCount) {
-  auto w = std::make_unique<window>(
-      std::make_unique<HeadlessDisplay>(ICON_WINDOW_WIDTH, ICON_WINDOW_HEIGHT), ICON_WINDOW_WIDTH,
-      ICON_WINDOW_HEIGHT);
+  auto w = std::make_unique<window>(std::make_unique<HeadlessDisplay>(WINDOW_WIDTH, WINDOW_HEIGHT),
+                                    WINDOW_WIDTH, WINDOW_HEIGHT);
   w->SetBuffering(true);
   SeedRandom(seed);
   MakeFigure(*w, colorCount, true, checkedvector<int>());

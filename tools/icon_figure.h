@@ -8,9 +8,6 @@
 #include "picture.h"
 #include "window.h"
 
-inline constexpr int ICON_WINDOW_WIDTH = 1003;  // the program's window
-inline constexpr int ICON_WINDOW_HEIGHT = 700;
-
 // The square of cells in the figure area that makes the icon; its side divides every size the
 // icon is made in, so every cell is a whole block of pixels.
 inline constexpr Rect ICON_CROP{526, 10, 16, 16};  // a red triangle in bands of white and green

@@ -51,12 +51,12 @@ TEST_P(ClickPointTest, LeftClickGivesTheRegionsCode) {
 }
 
 // The controls as the user is told they are, with the code each must give.
-struct Control {
+struct ToldControl {
   const char* name;
   Region region;
   int code;
 };
-constexpr Control CONTROLS[] = {
+constexpr ToldControl TOLD_CONTROLS[] = {
     {"Go", GO_REGION, BTN_GO},         {"Exit", EXIT_REGION, BTN_EXIT},
     {"Back", BACK_REGION, BTN_BACK},   {"Up", UP_REGION, BTN_UP},
     {"Down", DOWN_REGION, BTN_DOWN},   {"ReDraw", REDRAW_REGION, BTN_REDRAW},
@@ -68,7 +68,7 @@ constexpr Point MiddleOf(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2};
 // no region: "COLORS:", the count box, the formula strip, the figure, off the window.
 std::vector<PointCase> BoundaryCases() {
   std::vector<PointCase> cases;
-  for (const Control& c : CONTROLS) {
+  for (const ToldControl& c : TOLD_CONTROLS) {
     const Region& r = c.region;
     const Point middle = Middle(r);
     cases.insert(cases.end(), {{r.left, r.top, c.code},

@@ -33,11 +33,11 @@ constexpr int START_COLORS = MAX_COLORS;
 constexpr int NO_FORMULA_COLORS = 1;  // formulaColors before the first GO
 
 // Where the user is told the controls are (EXIT aside: the flood never clicks there).
-struct Control {
+struct AimedControl {
   int code;
   Region region;
 };
-constexpr Control CONTROLS[] = {
+constexpr AimedControl AIMED_CONTROLS[] = {
     {BTN_GO, GO_REGION},     {BTN_BACK, BACK_REGION},     {BTN_UP, UP_REGION},
     {BTN_DOWN, DOWN_REGION}, {BTN_REDRAW, REDRAW_REGION},
 };
@@ -61,7 +61,7 @@ using RunBatches = std::map<int, std::vector<Click>>;
 
 int CodeOf(const Click& c) {
   if (c.type != LEFT_CLICK) return BTN_NONE;
-  for (const Control& control : CONTROLS) {
+  for (const AimedControl& control : AIMED_CONTROLS) {
     if (control.region.Holds(c.x, c.y)) return control.code;
   }
   return BTN_NONE;
@@ -155,8 +155,8 @@ class ClickFloodTest : public ::testing::Test {
       Click c{type, 0, 0};
       const double kind = share(random);
       if (kind < AIMED_SHARE) {
-        std::uniform_int_distribution<std::size_t> which(0, std::size(CONTROLS) - 1);
-        const Region& r = CONTROLS[which(random)].region;
+        std::uniform_int_distribution<std::size_t> which(0, std::size(AIMED_CONTROLS) - 1);
+        const Region& r = AIMED_CONTROLS[which(random)].region;
         c.x = std::uniform_int_distribution<int>(r.left, r.right)(random);
         c.y = std::uniform_int_distribution<int>(r.top, r.bottom)(random);
       } else if (kind < AIMED_SHARE + EXTREME_SHARE) {

@@ -4,16 +4,18 @@
 // which it prints one "Fatal Error: " line and still draws every box, arrow and figure (the
 // figure exact to the reference, from the seed that start-up takes from the clock). The program
 // is run through the testing library. The flood runs wherever the program does; the X server
-// cases need a target that runs in an X server, the font case one that finds fonts through
-// fontconfig.
+// cases need a target that runs in an X server, the font cases one that finds fonts through
+// fontconfig, or a page, in which a script first makes every face draw nothing.
 // Run in the tests' Xvfb (scripts/xvfb.sh); the X server cases start an Xvfb of their own, with
 // the same screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -72,7 +74,6 @@ bool WaitForPixel(Program& program, Point p, const color& colour) {
 
 constexpr int FLOOD_CLICKS = 10000;
 constexpr unsigned FLOOD_SEED = 1234;  // the same flood every time
-constexpr const char* FLOODED_ENGINE = "chromium";  // the one browser engine flooded
 // Shares of the flood. GO is frequent and BACK rare, so that figures take most of the clicks
 // queued while the program is idle (one a pass, twenty a second), and the queue is worked off.
 constexpr double GO_SHARE = 0.15;
@@ -162,10 +163,8 @@ bool SameTopRow(const Picture& row, const Picture& image) {
 }
 
 TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
-  // Ten thousand clicks take minutes in a browser: the page is flooded in Chromium only.
-  const std::string engine = BrowserEngine(TargetUnderTest());
-  if (!engine.empty() && engine != FLOODED_ENGINE) {
-    GTEST_SKIP() << "the page is flooded in " << FLOODED_ENGINE << " only, not in " << engine;
+  if (!AbilitiesOf(TargetUnderTest()).takesFloodsFast) {
+    GTEST_SKIP() << "ten thousand clicks take minutes to reach this target";
   }
   std::string why;
   const std::unique_ptr<Program> program = OpenProgram({}, why);
@@ -244,6 +243,7 @@ class PrivateXServer {
                                         "0",        XVFB.text, "-nolisten", "tcp"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     pid_ = StartChild(command, options);
+    if (pid_ <= 0) startError_ = "cannot start " + xvfb + ": " + std::strerror(errno);
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
       const std::string number = ReadFile(numberFile_);
@@ -263,7 +263,7 @@ class PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   const std::string& Name() const { return name_; }  // "" when it did not start
-  std::string Log() const { return ReadFile(logFile_); }
+  std::string Log() const { return startError_.empty() ? ReadFile(logFile_) : startError_; }
 
   void End(int signal) {
     EndChild(pid_, signal, END_TIMEOUT);
@@ -275,6 +275,7 @@ class PrivateXServer {
   std::string name_;
   std::string numberFile_;
   std::string logFile_;
+  std::string startError_;  // why Xvfb could not be started
 };
 
 // The program in the X server `display`.
@@ -465,24 +466,50 @@ void ExpectPlain(const Picture& image, const PlainBox& box) {
   EXPECT_TRUE(AreaIs(image, InsideOf(box.box), box.brush)) << "the " << box.name << " box";
 }
 
-TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
+// Ways of having no face that draws: fontconfig offering none, or (pages only) a browser in
+// which every face measures but draws nothing, so that the page must see that none draws.
+struct NoFont {
+  const char* name;
+  bool emptyFontconfig;
+  const char* preload;  // a script the page runs first, or null
+};
+constexpr NoFont NO_FONTS[] = {
+    {"EmptyFontconfig", true, nullptr},
+    {"NoFaceDraws", false,
+     "for (const C of [self.CanvasRenderingContext2D, self.OffscreenCanvasRenderingContext2D]) {"
+     "  if (!C) continue;"
+     "  C.prototype.fillText = function () {};"
+     "}"},
+};
+
+class NoFontProgramTest : public ::testing::TestWithParam<NoFont> {};
+
+TEST_P(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   // No font at all: neither Arial nor anything standing in for it.
-  if (!AbilitiesOf(TargetUnderTest()).fontsFromFontconfig) {
+  const NoFont& c = GetParam();
+  const Abilities can = AbilitiesOf(TargetUnderTest());
+  if (c.emptyFontconfig && !can.fontsFromFontconfig) {
     GTEST_SKIP() << "fonts are taken away through fontconfig, which this target does not use";
   }
-  if (!AbilitiesOf(TargetUnderTest()).facelessWithoutFontconfig) {
+  if (c.emptyFontconfig && !can.facelessWithoutFontconfig) {
     GTEST_SKIP() << "this target still finds a face when fontconfig offers none (Firefox draws "
                     "the labels), so it has no font-less case";
   }
-  if (!AbilitiesOf(TargetUnderTest()).capturedWithoutFonts) {
+  if (c.emptyFontconfig && !can.capturedWithoutFonts) {
     GTEST_SKIP() << "this target's pixels cannot be read while it has no font (WebKitGTK's "
                     "WebDriver screenshot never comes back)";
   }
+  if (c.preload && !can.page) {
+    GTEST_SKIP() << "only a page runs a script before its own";
+  }
   const std::string config = TempPath("kaprenia-no-font") + ".conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-  const std::time_t startedAfter = std::time(nullptr);
   Launch launch;
-  launch.setEnv = {"FONTCONFIG_FILE=" + config};
+  if (c.emptyFontconfig) {
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    launch.setEnv.push_back("FONTCONFIG_FILE=" + config);
+  }
+  if (c.preload) launch.setEnv.push_back(std::string("KAPRENIA_PAGE_PRELOAD=") + c.preload);
+  const std::time_t startedAfter = std::time(nullptr);
   std::string why;
   const std::unique_ptr<Program> program = OpenProgram(launch, why);
   ASSERT_EQ(why, "");
@@ -514,7 +541,12 @@ TEST(NoFontProgramTest, OneFatalErrorLineAndBoxesArrowsAndTheFigureStillDrawn) {
   const std::string printed = program->Stdout();
   EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-  std::remove(config.c_str());
+  if (c.emptyFontconfig) std::remove(config.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, NoFontProgramTest, ::testing::ValuesIn(NO_FONTS),
+                         [](const ::testing::TestParamInfo<NoFont>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "checked_vector.h"
+#include "device_scale.h"
 #include "figure_reading.h"
 #include "headless_window.h"
 #include "panels.h"
@@ -309,6 +310,13 @@ TEST_F(ProgramTest, StartsWithTheControlPanelInATitledWindowAtTheTopLeft) {
     // On X the window manager puts its frame round the drawing area; a bare Xvfb has none.
     EXPECT_EQ(*placed, (Rect{0, 0, WIDTH, HEIGHT}));
   }
+  // On the screen, each of its pixels a block of Scale() x Scale() (the scaled mode; 1 else).
+  const std::optional<Rect> device = program_->DevicePlacement();
+  if (device) {
+    EXPECT_EQ(program_->Scale(), TestScaleMode().scale);
+    EXPECT_EQ(device->w, WIDTH * program_->Scale()) << Show(*device);
+    EXPECT_EQ(device->h, HEIGHT * program_->Scale()) << Show(*device);
+  }
   const std::optional<Picture> shown = WaitForScreen(ControlPanelShown);
   ASSERT_TRUE(shown);
   const Picture& image = *shown;
@@ -356,7 +364,7 @@ struct MissingFace {
   const char* preload;     // a script the page runs first (pages only), or null
 };
 // Arial and its metric twin refused by fontconfig (which the Linux program and Chromium ask):
-// sans-serif faces such as DejaVu Sans are left.
+// sans-serif faces such as DejaVu Sans (which the test set installs) are left.
 constexpr const char* WITHOUT_ARIAL =
     "<?xml version=\"1.0\"?>\n<fontconfig>\n"
     "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
@@ -364,8 +372,28 @@ constexpr const char* WITHOUT_ARIAL =
     "<pattern><patelt name=\"family\"><string>Arial</string></patelt></pattern>\n"
     "<pattern><patelt name=\"family\"><string>Liberation Sans</string></patelt></pattern>\n"
     "</rejectfont></selectfont>\n</fontconfig>\n";
+// A machine left only serif and monospace faces: every face refused but Liberation Serif and
+// Mono, which come with the metric-compatible Arial and so are everywhere the program runs.
+constexpr const char* ONLY_SERIF_AND_MONOSPACE =
+    "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+    "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+    "<selectfont><acceptfont>\n"
+    "<pattern><patelt name=\"family\"><string>Liberation Serif</string></patelt></pattern>\n"
+    "<pattern><patelt name=\"family\"><string>Liberation Mono</string></patelt></pattern>\n"
+    "</acceptfont><rejectfont><pattern></pattern></rejectfont></selectfont>\n</fontconfig>\n";
 constexpr MissingFace MISSING_FACES[] = {
     {"WithoutArial", WITHOUT_ARIAL, nullptr},
+    {"OnlySerifAndMonospace", ONLY_SERIF_AND_MONOSPACE, nullptr},
+    // A browser whose sans-serif faces, Arial's among them, measure but draw nothing: the
+    // labels must not be left empty, a face that does draw stands in.
+    {"SansSerifDrawsNothing", nullptr,
+     "for (const C of [self.CanvasRenderingContext2D, self.OffscreenCanvasRenderingContext2D]) {"
+     "  if (!C) continue;"
+     "  const fill = C.prototype.fillText;"
+     "  C.prototype.fillText = function (...args) {"
+     "    if (!/Arial|sans-serif/.test(this.font)) fill.apply(this, args);"
+     "  };"
+     "}"},
     // Older Firefox and Safari measure no font box: the line box is measured otherwise.
     {"WithoutFontBoundingBox", nullptr,
      "delete TextMetrics.prototype.fontBoundingBoxAscent;"
@@ -379,7 +407,7 @@ class MissingFaceTest : public ProgramTest, public ::testing::WithParamInterface
  protected:
   std::optional<Launch> HowToStart() override {
     const std::string target = TargetUnderTest();
-    const bool page = !BrowserEngine(target).empty();
+    const bool page = AbilitiesOf(target).page;
     const MissingFace& missing = GetParam();
     // Wine takes its fonts from its own folder, not from fontconfig.
     if (missing.fontconfig && !AbilitiesOf(target).fontsFromFontconfig) return std::nullopt;
@@ -584,7 +612,10 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndTest,
 
 namespace {
 
-constexpr const char* FRAME_DESKTOP = "KapreniaFrame,1280x1024";
+// As large as the X screen: the session's later windows are held to the last desktop's size, and
+// the scaled mode's are 2006 x 1400.
+const std::string FRAME_DESKTOP =
+    "KapreniaFrame," + std::to_string(XVFB.width) + "x" + std::to_string(XVFB.height);
 // The close control is the last of the caption's buttons: this far in from the frame's right
 // edge past the border, half way down the caption, it is hit at every usual caption size.
 constexpr int CLOSE_FROM_RIGHT = 8;

@@ -3,14 +3,24 @@
 // only BACK's keys act. EXIT's keys are with EXIT's click in event_loop_test.cpp.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "buttons.h"
 #include "event_loop.h"
 #include "random.h"
 #include "reference_figure.h"
 #include "headless_window.h"
+#include "key_names.h"
+
+// Found by GoogleTest beside KeyLegend, in the global namespace.
+inline void PrintTo(const KeyLegend& l, std::ostream* out) {
+  *out << l.what << ":";
+  for (const std::string& key : l.keys) *out << " " << key;
+}
 
 namespace {
 
@@ -59,6 +69,31 @@ TEST(KeysTest, NoKeyActsBeforeStartUp) {
     t.display.QueueKey(code);
     EXPECT_EQ(ButtonClicked(t.w), BTN_NONE) << "key " << code;
   }
+}
+
+// A headless display that keeps what it was told of the keys.
+class LegendDisplay : public HeadlessDisplay {
+ public:
+  using HeadlessDisplay::HeadlessDisplay;
+  void DescribeKeys(std::span<const KeyLegend> legend) override {
+    told.emplace_back(legend.begin(), legend.end());
+  }
+  std::vector<std::vector<KeyLegend>> told;
+};
+
+// The display is told once, in the table's order, each control's keys (none for a control
+// without) and name: the page's key line.
+TEST(KeysTest, StartUpTellsTheDisplayEachControlsKeysAndName) {
+  auto shown = std::make_unique<LegendDisplay>(WIDTH, HEIGHT);
+  LegendDisplay& display = *shown;
+  window w(std::move(shown), WIDTH, HEIGHT);
+  StartUp(w, MAX_COLORS);
+  std::vector<KeyLegend> expected;
+  for (const Control& c : CONTROLS) {
+    if (c.keys[0] != NO_KEY || c.keys[1] != NO_KEY) expected.push_back({KeyNamesOf(c), NameOf(c)});
+  }
+  ASSERT_EQ(display.told.size(), 1u);
+  EXPECT_EQ(display.told[0], expected);
 }
 
 // EXIT's point follows the window's width, as its click region does.

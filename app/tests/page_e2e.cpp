@@ -16,13 +16,11 @@
 #include "headless_window.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 
 namespace kaptest {
 namespace {
 
-constexpr std::chrono::seconds WINDOW_TIMEOUT{30};
-constexpr std::chrono::seconds PICTURE_TIMEOUT{30};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 constexpr std::chrono::milliseconds PASSES{500};  // ten of the program's passes
 
 // Records, after the page's own listeners, each key pressed (modifiers themselves left out) and
@@ -73,20 +71,24 @@ constexpr const char* SEEN_PREVENTED = R"(
   const seen = kapreniaSeen.splice(0);
   return seen.length + " " + seen.filter((s) => s.endsWith("=prevented")).join(" ");)";
 
-// The page started, its control panel shown, and watched.
-std::unique_ptr<Program> StartPage() {
-  std::unique_ptr<Program> program = StartProgram({});
+// The page, with `preload` (a script) run before its own scripts.
+Launch Preloaded(const std::string& preload) {
+  Launch launch;
+  if (!preload.empty()) launch.setEnv.push_back("KAPRENIA_PAGE_PRELOAD=" + preload);
+  return launch;
+}
+
+// The page started, its control panel shown, and watched; `preload` runs first.
+std::unique_ptr<Program> StartPage(const std::string& preload = "") {
+  std::unique_ptr<Program> program = StartProgram(Preloaded(preload));
   std::string why;
   EXPECT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
-  EXPECT_TRUE(program->WaitForPicture(
-      [](const Picture& p) { return p.Get(GO_INSIDE.x, GO_INSIDE.y) == PixelOf(GREEN); },
-      PICTURE_TIMEOUT))
-      << "no control panel";
+  EXPECT_TRUE(program->WaitForPicture(ControlPanelShown, SCREEN_TIMEOUT)) << "no control panel";
   EXPECT_EQ(RunInPage(*program, WATCH_EVENTS), "watching") << program->Stderr();
   return program;
 }
 
-bool OnAPage() { return !BrowserEngine(TargetUnderTest()).empty(); }
+bool OnAPage() { return AbilitiesOf(TargetUnderTest()).page; }
 constexpr const char* NO_PAGE = "only a page shares its keys and its window with a browser";
 
 TEST(PageE2e, TheBrowsersKeysAndUnboundKeysReachItUnpreventedAndDoNothing) {
@@ -109,23 +111,20 @@ TEST(PageE2e, BoundKeysArePreventedAndActAsTheirClicks) {
   // Down takes the count to 7, "+" back to 8; the mouse's DOWN then shows 7 as Down did.
   program->PressKey("Down");
   const std::optional<Picture> seven = program->WaitForPicture(
-      [&](const Picture& p) { return !SameArea(p, eight, COUNT_BOX); }, PICTURE_TIMEOUT);
+      [&](const Picture& p) { return !SameArea(p, eight, COUNT_BOX); }, SCREEN_TIMEOUT);
   ASSERT_TRUE(seven) << "Down did not change the count";
   program->PressKey("plus");
   EXPECT_TRUE(program->WaitForPicture(
-      [&](const Picture& p) { return SameArea(p, eight, COUNT_BOX); }, PICTURE_TIMEOUT))
+      [&](const Picture& p) { return SameArea(p, eight, COUNT_BOX); }, SCREEN_TIMEOUT))
       << "+ did not bring the count back to 8";
   EXPECT_EQ(RunInPage(*program, SEEN), "ArrowDown=prevented +=prevented");
   program->Click(Button::LEFT, DOWN_CLICK.x, DOWN_CLICK.y);
   EXPECT_TRUE(program->WaitForPicture(
-      [&](const Picture& p) { return SameArea(p, *seven, COUNT_BOX); }, PICTURE_TIMEOUT))
+      [&](const Picture& p) { return SameArea(p, *seven, COUNT_BOX); }, SCREEN_TIMEOUT))
       << "the DOWN arrow's click and the Down key showed different counts";
 
   program->PressKey("g");
-  EXPECT_TRUE(program->WaitForPicture(
-      [](const Picture& p) { return p.Get(REDRAW_INSIDE.x, REDRAW_INSIDE.y) == PixelOf(GREEN); },
-      PICTURE_TIMEOUT))
-      << "G drew no figure";
+  EXPECT_TRUE(program->WaitForPicture(FigureDone, SCREEN_TIMEOUT)) << "G drew no figure";
   program->PressKey("ctrl+q");
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << "Ctrl+Q did not end it";
   EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=prevented ctrl+q=prevented");
@@ -179,7 +178,12 @@ TEST(PageE2e, TheCanvasIsFramedAndItsOwnPixelsAreThePicture) {
   }
   const std::optional<std::string> text = PageText(*program);
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("Keys: G or Return GO"), std::string::npos) << *text;
+  // The key line, as the program tells it: every control's keys and name.
+  EXPECT_NE(text->find("Keys: G or Return GO, Q or Ctrl+Q EXIT, B or Escape BACK, Up or + the up "
+                       "arrow, Down or - the down arrow, R ReDraw With Same Formula. All other "
+                       "keys are the browser's"),
+            std::string::npos)
+      << *text;
   EXPECT_NE(text->find("one CSS pixel"), std::string::npos) << *text;
 }
 
@@ -196,29 +200,126 @@ TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
     return corner.every((byte) => byte === 255) ? "kept" : "dropped";)"),
             "dropped");
   EXPECT_TRUE(program->WaitForPicture(
-      [&](const Picture& p) { return SameArea(p, shown, shown.Bounds()); }, PICTURE_TIMEOUT))
+      [&](const Picture& p) { return SameArea(p, shown, shown.Bounds()); }, SCREEN_TIMEOUT))
       << "the picture did not come back";
 }
 
-TEST(PageE2e, AnErrorInABrowserCallEndsItWithStatusOneToldOnThePage) {
+// Where a browser call fails: the program resumes from a pause (the idle loop's) or from a
+// figure's yield (it gives the thread back a frame at a time), and an error may escape either.
+// The canvas is broken by a script that runs before the page's own, as the page's own code:
+// Chromium tells the page of no error thrown from a script run later from outside (as one of
+// another origin), which no user's page has.
+struct Breakage {
+  const char* name;
+  // Wraps putImageData, and breaks it once window.kapreniaBreak is "armed"; "REFUSAL" stands for
+  // the error's words, FIGURE_ROWS for the figure area's height.
+  const char* preload;
+};
+constexpr const char* REFUSAL = "the canvas refuses for the test";
+constexpr Breakage BREAKAGES[] = {
+    // GO's first put fails: the program has resumed from the idle loop's pause.
+    {"BeforeGo", R"(
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, left, top) {
+        if (window.kapreniaBreak === "armed") throw new Error(REFUSAL);
+        return put.call(this, image, left, top);
+      };)"},
+    // The figure's first put takes longer than a frame, so that the figure gives the thread back
+    // right after it. A microtask runs only once the thread is given back: the puts after it
+    // fail, from the program resumed by that yield, in the middle of the figure.
+    {"AfterAFiguresYield", R"(
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      const FRAMES_MS = 50;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, left, top) {
+        if (window.kapreniaBreak === "broken") throw new Error(REFUSAL);
+        if (window.kapreniaBreak === "armed" && top < FIGURE_ROWS) {
+          for (const until = performance.now() + FRAMES_MS; performance.now() < until;) {}
+          window.kapreniaBreak = "slowed";
+          queueMicrotask(() => { window.kapreniaBreak = "broken"; });
+        }
+        return put.call(this, image, left, top);
+      };)"},
+};
+
+class PageBreakTest : public ::testing::TestWithParam<Breakage> {};
+
+TEST_P(PageBreakTest, AnErrorInABrowserCallEndsItWithStatusOneToldOnThePage) {
   if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
-  std::unique_ptr<Program> program = StartPage();
-  constexpr const char* REFUSAL = "the canvas refuses for the test";
-  EXPECT_EQ(RunInPage(*program, std::string(R"(
-    CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error(")") + REFUSAL +
-                                       R"("); };
-    return "broken";)"),
-            "broken");
-  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);  // the figure's first row fails
-  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
+  std::unique_ptr<Program> program =
+      StartPage(std::string("(() => { const REFUSAL = \"") + REFUSAL + "\"; const FIGURE_ROWS = " +
+                std::to_string(FIGURE_ROWS) + ";" + GetParam().preload + " })();");
+  EXPECT_EQ(RunInPage(*program, R"(window.kapreniaBreak = "armed"; return "armed";)"), "armed");
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << program->Stderr();
   EXPECT_NE(program->Stderr().find(REFUSAL), std::string::npos) << program->Stderr();
   const std::optional<std::string> text = PageText(*program);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("ended with status 1 after an error"), std::string::npos) << *text;
   EXPECT_NE(text->find(REFUSAL), std::string::npos) << *text;
+  // Every listener gone: neither a bound key nor a press on the canvas is taken.
   program->PressKey("g");
-  EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=free") << "a key taken after the end";
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  EXPECT_EQ(RunInPage(*program, SEEN), "press=prevented g=free press=free")
+      << "taken after the end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Breakages, PageBreakTest, ::testing::ValuesIn(BREAKAGES),
+                         [](const ::testing::TestParamInfo<Breakage>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// Browsers older than the page: each lacks one thing it needs, taken away before its scripts run.
+struct OldBrowser {
+  const char* name;
+  const char* preload;
+  const char* lacks;  // as the page names it
+};
+constexpr OldBrowser OLD_BROWSERS[] = {
+    // Chrome before 80, Firefox before 113, Safari before 16.4.
+    {"NoDecompressionStream", "delete window.DecompressionStream;",
+     "DecompressionStream('deflate-raw')"},
+    // Chrome 80 to 102: gzip and deflate only.
+    {"NoRawDeflate", R"((() => {
+       const Stream = DecompressionStream;
+       window.DecompressionStream = function (format) {
+         if (format === "deflate-raw") throw new TypeError("Unsupported compression format");
+         return new Stream(format);
+       };
+     })();)",
+     "DecompressionStream('deflate-raw')"},
+    // WebAssembly turned off (as a browser's settings may): the runtime's own script then fails.
+    {"NoWebAssembly", "delete window.WebAssembly;", "WebAssembly with SIMD and bulk memory"},
+};
+constexpr const char* TOO_OLD = "This browser is too old for Kaprenia: it lacks ";
+constexpr const char* NEEDED_BROWSERS =
+    "Kaprenia runs in Chrome or Edge 103, Firefox 113 or Safari 16.4, or a later version.";
+// Whether the page set an exit status and whether it started the program, as the page holds them.
+constexpr const char* ENDED_AND_STARTED = R"(
+  return ("exitStatus" in document.documentElement.dataset) + " " +
+         (typeof Module !== "undefined" && "kapreniaPage" in Module);)";
+
+class OldBrowserTest : public ::testing::TestWithParam<OldBrowser> {};
+
+TEST_P(OldBrowserTest, ThePageSaysTheBrowserIsTooOldAndNeverThatTheProgramEnded) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartProgram(Preloaded(GetParam().preload));
+  const std::optional<std::string> text = PageText(*program);
+  ASSERT_TRUE(text) << program->Stderr();
+  EXPECT_NE(text->find(TOO_OLD + std::string(GetParam().lacks) + ". " + NEEDED_BROWSERS),
+            std::string::npos)
+      << *text;
+  // Its turns in the page's loop: any error of the runtime's script would be told by now.
+  std::this_thread::sleep_for(PASSES);
+  EXPECT_EQ(RunInPage(*program, ENDED_AND_STARTED), "false false") << program->Stderr();
+  const std::optional<std::string> later = PageText(*program);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->find("ended"), std::string::npos) << *later;
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, OldBrowserTest, ::testing::ValuesIn(OLD_BROWSERS),
+                         [](const ::testing::TestParamInfo<OldBrowser>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace
 }  // namespace kaptest

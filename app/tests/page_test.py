@@ -29,7 +29,8 @@ from pathlib import Path
 TITLE = "Kaprenia :::: by :::: Orvelt"  # the program's window title: set once it started
 SHELL_TITLE = "Kaprenia"                # the page's own, until then
 # The tags of the shell and what emscripten adds: none of them loads anything by itself.
-PAGE_TAGS = {"html", "head", "meta", "title", "style", "body", "canvas", "p", "kbd", "script"}
+PAGE_TAGS = {"html", "head", "meta", "title", "style", "body", "canvas", "p", "span", "kbd",
+             "script"}
 LOADING_ATTRIBUTES = {"src", "href", "srcset", "data", "action", "poster", "background"}
 # A file's name in a string of the script.
 FILE_NAME = re.compile(r"""["'][^"'\s]*\.(?:wasm|js|mjs|css|png|svg|data|mem|html)["']""")
@@ -40,6 +41,11 @@ RAW_DEFLATE = -15
 LOAD_TIMEOUT_S = 60      # for the page to show what the check waits for
 LOOK_AGAIN_S = 0.05      # between two looks at the page
 CHROMIUM_TIMEOUT_S = 30  # for Chromium to answer a call, or to end once asked
+# Chromium's arguments, written once for every check that starts it, and where it is.
+BROWSER_FILES = Path(__file__).resolve().parents[2] / "testing" / "browser"
+CHROMIUM_ARGS_FILE = BROWSER_FILES / "chromium_args"
+BROWSERS_FILE = BROWSER_FILES / "browsers"
+CHROMIUM_VARIABLE = "KAPRENIA_CHROMIUM"
 # The file descriptors on which Chromium's --remote-debugging-pipe reads and writes its protocol.
 PIPE_IN, PIPE_OUT = 3, 4
 POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy"[^>]*>')
@@ -47,6 +53,21 @@ REFUSAL = "Content Security Policy"  # Chromium's log line when the policy refus
 # A script the page does not carry, leaving a mark in the DOM if it runs.
 INJECTED_MARK = 'data-injected="ran"'
 INJECTED = "<script>document.documentElement.dataset.injected = 'ran';</script></body>"
+
+
+def read_lines(path):
+    lines = path.read_text(encoding="utf-8").splitlines()
+    return [line for line in lines if line and not line.startswith("#")]
+
+
+def chromium_args():
+    return read_lines(CHROMIUM_ARGS_FILE)
+
+
+def chromium_program():
+    """Chromium as the driver finds it: the environment's, else where Debian puts it."""
+    paths = dict(line.split("=", 1) for line in read_lines(BROWSERS_FILE))
+    return os.environ.get(CHROMIUM_VARIABLE) or paths[CHROMIUM_VARIABLE]
 
 
 def fail(why):
@@ -132,7 +153,7 @@ def load(page_path, work, shown):
     to_pipe_fds = f'exec "$0" "$@" {PIPE_IN}<&{chromium_reads} {PIPE_OUT}>&{chromium_writes}'
     with open(log, "w") as err:
         chromium = subprocess.Popen(
-            ["sh", "-c", to_pipe_fds, "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+            ["sh", "-c", to_pipe_fds, chromium_program(), "--headless", *chromium_args(),
              "--enable-logging=stderr", f"--user-data-dir={work / 'chromium'}",
              "--remote-debugging-pipe", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,

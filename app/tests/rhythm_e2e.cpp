@@ -1,6 +1,6 @@
 // The pass rhythm where a user meets it, on every target: clicks queued during one pause are
 // acted on one a pass, each step seen on the screen, a pass (about 50 ms) apart.
-// Needs $DISPLAY for the X targets: run under xvfb-run -a -s "-screen 0 1280x1024x24".
+// Needs $DISPLAY for the X targets: run under xvfb-run -a -s "-screen 0 2560x1600x24".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,15 +12,12 @@
 #include "headless_window.h"
 #include "program.h"
 #include "program_view.h"
+#include "screen.h"
 
 namespace {
 
 using namespace kaptest;
 using std::chrono::milliseconds;
-
-constexpr std::chrono::seconds WINDOW_TIMEOUT{20};
-constexpr std::chrono::seconds SCREEN_TIMEOUT{60};
-constexpr std::chrono::seconds END_TIMEOUT{20};
 
 constexpr int CLICKS = 6;  // DOWN from 8: 7, 6, 5, 4, 3, 2, each a count the box can show
 // Long enough for six passes and a slow one; the steps are timed, not the watch.
@@ -30,12 +27,6 @@ constexpr milliseconds SHORTEST_STEP{30};
 constexpr milliseconds LONGEST_STEP{90};
 // The count box's inside: only DrawNumb paints there.
 constexpr Rect COUNT_INSIDE{COUNT_BOX.x + 1, COUNT_BOX.y + 1, COUNT_BOX.w - 2, COUNT_BOX.h - 2};
-
-bool ControlPanelShown(const Picture& image) {
-  return image.Bounds() == Rect{0, 0, WIDTH, HEIGHT} &&
-         ColorAt(image, GO_INSIDE.x, GO_INSIDE.y) == GREEN &&
-         ColorAt(image, BACK_INSIDE.x, BACK_INSIDE.y) == GRAY;
-}
 
 TEST(RhythmTest, ClicksQueuedInOnePauseAreTakenOneAPass) {
   // WebKitWebDriver hands the page one click at a time, 10 to 65 ms apart (measured on a page

@@ -9,8 +9,9 @@
 #                    section 6
 #   metainfo         the installed AppStream metainfo passes appstreamcli validate --no-net
 #                    without a warning, and launches the installed desktop entry
-#   documents        the README, the manual page and `kaprenia --help` name the same keys,
-#                    options and exit statuses
+#   documents        the README, the manual page and `kaprenia --help` name the same options
+#                    and exit statuses (the keys: app/tests/documents_test.cpp, against the
+#                    controls' table itself)
 #   manpage          the manual page renders without a warning and has a NAME line for whatis
 #   exec-wmclass     (needs DISPLAY) the installed program, started from the entry's Exec line
 #                    with PATH=<prefix>/bin, opens a window whose WM_CLASS is the entry's
@@ -179,8 +180,8 @@ case "$check" in
       || fail "man cannot render the manual page"
     "$build/bin/kaprenia" --help >"$scratch/help" || fail "kaprenia --help failed"
     # What all three must say, each as it is written in all three.
-    for words in "G or Return" "B or Escape" "Up or +" "Down or -" "Q or Ctrl+Q" "--help" \
-      "--version" "--window-system" "WAYLAND_DISPLAY" "DISPLAY" "1001" "status 2"; do
+    for words in "--help" "--version" "--scale" "--window-system" "Xft.dpi" "WAYLAND_DISPLAY" \
+      "DISPLAY" "1001" "status 2"; do
       for document in "$readme" "$scratch/manual" "$scratch/help"; do
         grep -qF -- "$words" "$document" || fail "\"$words\" is missing from $(basename "$document")"
       done

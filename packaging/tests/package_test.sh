@@ -5,7 +5,9 @@
 #   deb-install-purge   installed into a private root by dpkg, the program answers --version and
 #                       the menu entry is there; purged, nothing of it is left; apt resolves its
 #                       dependencies on a Debian that has nothing installed
-#   linux-hardening     the packaged binary passes hardening-check
+#   linux-hardening     the packaged binary passes hardening-check, control-flow protection
+#                       included wherever this toolchain can mark a program at all; relinked in
+#                       package.sh's build tree, nothing of its own lacks the IBT/SHSTK marks
 #   exe-hardening       the zipped .exe keeps ASLR, high-entropy addresses and DEP, carries the
 #                       stack protector and no link time
 #   page-csp            the page runs in Chromium under its Content-Security-Policy, which
@@ -14,8 +16,10 @@
 #                       tools (apt, simulating against an empty status)
 #   windows-installer   under Wine, in a prefix of its own: silent install, files, shortcut and
 #                       uninstall entry; the installed .exe starts to the control panel
-#                       (E2E_PROGRAM, through the testing library's wine: target); silent
-#                       uninstall leaves the prefix as it found it
+#                       (E2E_PROGRAM, through the testing library's wine: target); while it
+#                       runs the uninstaller refuses (error level 2) and removes nothing; after
+#                       it, installed again over itself, silent uninstall leaves the prefix as
+#                       it found it, with or without a per-user programs folder of its own
 set -euo pipefail
 export TZ=UTC  # times in tools' output (objdump), as package.sh writes them
 check=$1
@@ -23,6 +27,9 @@ packages=$(realpath "$2")
 source_dir=$3
 work=$4/package-test-$check
 e2e=${5:-}
+# How long the installed .exe's window is waited for (a cold Wine takes seconds): a minute.
+WINDOW_POLLS=600
+WINDOW_POLL_STEP=0.1
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -99,15 +106,54 @@ linux-hardening)
   deb=$(one 'kaprenia_*_amd64.deb')
   dpkg-deb -x "$deb" "$work/root"
   bin=$work/root/usr/bin/kaprenia
-  # Debian 12's C start files carry no IBT/SHSTK note, so the linker writes none into any
-  # program and hardening-check cannot see -fcf-protection; its branch targets show it instead.
-  report=$(hardening-check --nocfprotection "$bin") || fail "hardening-check:"$'\n'"$report"
+  # The linker marks a program for control-flow protection (IBT, SHSTK) only when every object
+  # linked in is marked. What this machine's toolchain marks: a program of nothing, hardened.
+  cet_report=(-fcf-protection -fPIE -pie "-Wl,-z,cet-report=warning")
+  printf 'int main() { return 0; }\n' >"$work/empty.cpp"
+  c++ "${cet_report[@]}" "$work/empty.cpp" -o "$work/empty" 2>"$work/empty.report"
+  unmarked() {  # the inputs a link's report names
+    sed -n 's/^.*ld: \(.*\): warning: missing IBT and SHSTK properties$/\1/p' "$1" | sort -u
+  }
+  start_files=$(unmarked "$work/empty.report")
+  notes=$(readelf -n "$work/empty")
+  if grep -q 'x86 feature: IBT, SHSTK' <<<"$notes"; then
+    cf=()  # hardening-check in full: the program loses the mark only by something of its own
+  else
+    # Debian 12's C start files (glibc built without CET) carry no mark, so no program here
+    # has one and hardening-check cannot find it; the relink below shows that nothing of the
+    # program's own drops it, and its branch targets that it was built with -fcf-protection.
+    [ -n "$start_files" ] || fail "a program of nothing is not marked, and no input says why"
+    cf=(--nocfprotection)
+  fi
+  report=$(hardening-check "${cf[@]}" "$bin") || fail "hardening-check:"$'\n'"$report"
   echo "$report"
   expect_lines "$report" hardening-check "Position Independent Executable: yes" \
     "Stack protected: yes" "Fortify Source functions: yes" "Read-only relocations: yes" \
     "Immediate binding: yes"
+  [ ${#cf[@]} -gt 0 ] || expect_lines "$report" hardening-check "Control flow integrity: yes"
   targets=$(objdump -d "$bin" | grep -c 'endbr64') || true
   [ "${targets:-0}" -gt 100 ] || fail "only ${targets:-0} endbr64 branch targets: no -fcf-protection"
+
+  # The program linked again, as package.sh linked it in its build tree, with the linker naming
+  # every input without the mark: none but the C start files that leave any program unmarked.
+  build=$packages/../package-linux
+  link=$build/app/CMakeFiles/kaprenia.dir/link.txt
+  [ -f "$link" ] || fail "no $link: the build tree scripts/package.sh leaves next to the packages"
+  line=$(cat "$link")
+  [[ "$line" == *" -o ../bin/kaprenia "* ]] || fail "the link writes no ../bin/kaprenia: $line"
+  line=${line/ -o ..\/bin\/kaprenia / -o \"\$work\/relinked\" }
+  (cd "$build/app" && eval "$line ${cet_report[*]}") 2>"$work/relink.report" ||
+    fail "the relink failed: $(cat "$work/relink.report")"
+  inputs=$(unmarked "$work/relink.report")
+  own=$(comm -23 <(echo "$inputs") <(echo "$start_files") | sed '/^$/d')
+  [ -z "$own" ] || fail "linked in without the IBT and SHSTK marks:"$'\n'"$own"
+  # The relinked program is the packaged one: the same build ID (a hash of its bytes).
+  id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+  packaged_id=$(id "$bin")
+  relinked_id=$(id "$work/relinked")
+  if [ -z "$packaged_id" ] || [ "$packaged_id" != "$relinked_id" ]; then
+    fail "the build tree's program ($relinked_id) is not the packaged one ($packaged_id)"
+  fi
   ;;
 
 exe-hardening)
@@ -140,11 +186,16 @@ windows-installer)
   setup=$(one 'kaprenia-*-windows-x86_64-setup.exe')
   [ -x "$e2e" ] || fail "no end-to-end program given"
   prefix=$work/wineprefix
-  # No Wine menu builder: it would copy the shortcut into this machine's own menu. Anything else
-  # that still looks for the user's folders finds the test's.
-  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # Wine's settings, and no Wine menu builder: it would copy the shortcut into this machine's
+  # own menu. Anything else that still looks for the user's folders finds the test's.
+  export WINEPREFIX=$prefix
+  source "$source_dir/scripts/wine-settings.sh"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
   export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  # Every Wine program as the build's tests run theirs (wine-settings.sh says why).
+  wine() { "${WINE_UNRANDOMIZED[@]}" "$(type -P wine)" "$@"; }
+  wineboot() { "${WINE_UNRANDOMIZED[@]}" "$(type -P wineboot)" "$@"; }
   # wineserver -w below waits for every process of the prefix (the uninstaller's copy too): the
   # server here keeps Wine's own short linger, not the long one of the build's test prefix.
   wineboot -i </dev/null >/dev/null 2>&1
@@ -153,12 +204,28 @@ windows-installer)
     (cd "$prefix/drive_c" && find . -not -path './windows/*' | sort)
     grep -i kaprenia "$prefix"/*.reg || true
   }
-  snapshot >"$work/before"
+  # Wine's own temporary files come and go; everything else is as in the other snapshot.
+  same_as() {
+    snapshot >"$work/now"
+    diff "$work/$1" "$work/now" | grep '^[<>]' | grep -v '/Temp/' || true
+  }
   unix_path() { winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null; }  # no spaces
+  install() {
+    wine "$setup" /S
+    wineserver -w
+  }
+  # The uninstaller copies itself to the temporary folder and runs from there: wait for it.
+  uninstall() {
+    wine "$dir/uninstall.exe" /S
+    wineserver -w
+  }
+  local_app_data=$(unix_path '%LOCALAPPDATA%')
+  dir=$local_app_data/Programs/Kaprenia
+  # A fresh prefix has no per-user programs folder: the install makes it.
+  [ ! -e "$local_app_data/Programs" ] || fail "a fresh prefix already has $local_app_data/Programs"
+  snapshot >"$work/before"
 
-  wine "$setup" /S
-  wineserver -w
-  dir=$(unix_path '%LOCALAPPDATA%')/Programs/Kaprenia
+  install
   for f in kaprenia.exe uninstall.exe; do [ -f "$dir/$f" ] || fail "not installed: $dir/$f"; done
   shortcut="$(unix_path '%APPDATA%')/Microsoft/Windows/Start Menu/Programs/Kaprenia.lnk"
   [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
@@ -181,14 +248,48 @@ windows-installer)
     --gtest_filter=ProgramTest.StartsWithTheControlPanelInATitledWindowAtTheTopLeft ||
     fail "the installed .exe did not start to the control panel"
   wineserver -w
+  snapshot >"$work/installed"
 
-  # The uninstaller copies itself to the temporary folder and runs from there: wait for it.
-  wine "$dir/uninstall.exe" /S
+  # While the program runs (its window is up), the uninstaller refuses and removes nothing. Its
+  # error level reaches the caller only from a copy run with _?=<folder> (NSIS's own way).
+  wine "$dir/kaprenia.exe" >"$work/running.log" 2>&1 &
+  running=$!
+  windows=""
+  for _ in $(seq "$WINDOW_POLLS"); do
+    windows=$(xwininfo -root -tree 2>/dev/null | grep -F '("kaprenia.exe"' || true)
+    [ -n "$windows" ] && break
+    kill -0 "$running" 2>/dev/null ||
+      fail "the installed .exe ended at once: $(cat "$work/running.log")"
+    sleep "$WINDOW_POLL_STEP"
+  done
+  [ -n "$windows" ] || fail "the installed .exe opened no window"
+  cp "$dir/uninstall.exe" "$work/uninstall-copy.exe"
+  windows_dir=$(winepath -w "$dir")
+  set +e
+  wine "$work/uninstall-copy.exe" /S "_?=$windows_dir"
+  level=$?
+  set -e
+  [ "$level" -eq 2 ] || fail "uninstalling while the program runs gave error level $level, not 2"
+  kill "$running"
+  wait "$running" || true
   wineserver -w
-  snapshot >"$work/after"
-  # Wine's own temporary files come and go; everything else is as before the install.
-  changes=$(diff "$work/before" "$work/after" | grep '^[<>]' | grep -v '/Temp/' || true)
+  changes=$(same_as installed)
+  [ -z "$changes" ] || fail "uninstalling while the program runs changed the prefix:"$'\n'"$changes"
+
+  # Installed again over itself, the install still knows that it made the programs folder.
+  install
+  uninstall
+  changes=$(same_as before)
   [ -z "$changes" ] || fail "the uninstall left the prefix changed:"$'\n'"$changes"
+
+  # A programs folder that was there before the install stays, empty as it was.
+  mkdir "$local_app_data/Programs"
+  snapshot >"$work/before-own"
+  install
+  uninstall
+  changes=$(same_as before-own)
+  [ -z "$changes" ] ||
+    fail "the uninstall changed a prefix with a programs folder of its own:"$'\n'"$changes"
   ;;
 
 run-deps)

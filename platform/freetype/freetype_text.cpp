@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "backend.h"
+#include "font_fit.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::string FreeTypeError(FT_Error code) { return "FreeType error " + std::to_st
 
 // FreeType counts in 26.6 fixed point: 64 units a pixel.
 constexpr FT_Pos ONE_PIXEL = 64;
+static_assert(ONE_PIXEL <= FINEST_STEPS_PER_PIXEL, "the fit's sizes of the tallest cell are ints");
 int CeilPixels(FT_Pos value) {
   return static_cast<int>(value >= 0 ? (value + ONE_PIXEL - 1) / ONE_PIXEL : -(-value / ONE_PIXEL));
 }
@@ -81,10 +83,8 @@ FontMetrics ScaledMetrics(FT_Face face) {
 }
 
 // Sizes are asked in 26.6 pixels at 72 dpi (where a point is a pixel), so the search is not held
-// to whole pixels; the cell grows with the size, so a binary search finds the largest that fits.
+// to whole pixels; the smallest, a 64th of a pixel, fits or nothing does.
 constexpr FT_UInt PIXELS_PER_INCH = 72;
-constexpr FT_F26Dot6 SMALLEST_SIZE = ONE_PIXEL;  // fits, or nothing does
-constexpr int LARGEST_EMS_PER_CELL = 4;  // a face whose cell is a quarter of its em is odd enough
 
 bool SetSize(FT_Face face, FT_F26Dot6 size) {
   return FT_Set_Char_Size(face, 0, size, PIXELS_PER_INCH, PIXELS_PER_INCH) == 0;
@@ -96,17 +96,10 @@ int CellOf(FT_Face face) {
 }
 
 bool FitCell(FT_Face face, int cellHeight) {
-  FT_F26Dot6 low = SMALLEST_SIZE;
-  FT_F26Dot6 high = FT_F26Dot6{LARGEST_EMS_PER_CELL} * cellHeight * ONE_PIXEL;
-  while (low < high) {
-    const FT_F26Dot6 middle = (low + high + 1) / 2;
-    if (SetSize(face, middle) && CellOf(face) <= cellHeight) {
-      low = middle;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return SetSize(face, low);
+  const int size = LargestFittingSize(
+      cellHeight, LargestSizeFor(cellHeight, static_cast<int>(ONE_PIXEL)),
+      [&](int trial) { return SetSize(face, trial) ? CellOf(face) : -1; });
+  return SetSize(face, size);
 }
 
 // Stands for every malformed piece of UTF-8, so a bad byte shows instead of vanishing.

@@ -20,7 +20,11 @@ constexpr unsigned char CONTINUATION_MASK = 0xC0;  // a UTF-8 byte's top two bit
 constexpr unsigned char CONTINUATION = 0x80;  // ...are 10 in every byte but a character's first
 constexpr const char* FACE = "fixed metrics";
 
-int Parts(int cellHeight, int parts) { return std::max(1, cellHeight * parts / CELL_PARTS); }
+// In 64 bits: a cell of INT_MAX pixels has parts of it that an int holds, but not their product.
+int Parts(int cellHeight, int parts) {
+  return static_cast<int>(std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(cellHeight) * parts / CELL_PARTS));
+}
 
 }  // namespace
 
@@ -30,10 +34,9 @@ int FixedText::InkHeight(int cellHeight) { return Parts(cellHeight, INK_PARTS); 
 
 bool FixedText::Select(int cellHeight, int /*style*/, fontfamily /*family*/,
                        const std::string& /*name*/, std::string& error) {
-  if (cellHeight <= 0) {
-    error = "no font of height " + std::to_string(cellHeight);
-    return false;
-  }
+  // Refused as every engine refuses it, and nothing stays selected, as with them.
+  cellHeight_ = 0;
+  if (!CellHeightFits(cellHeight, error)) return false;
   cellHeight_ = cellHeight;
   return true;
 }

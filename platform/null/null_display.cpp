@@ -3,7 +3,7 @@
 #include "backend.h"
 #include "headless_display.h"
 
-std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/,
+std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/, int /*scale*/,
                                      std::string& /*error*/) {
   return std::make_unique<HeadlessDisplay>(width, height);
 }

@@ -628,7 +628,7 @@ libdecor_frame_interface WaylandDisplay::FRAME_LISTENER{WaylandDisplay::FrameCon
 }  // namespace
 
 std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, int /*y*/,
-                                            std::string& error) {
+                                            int /*scale*/, std::string& error) {
   if (width < 1 || height < 1) {
     error = "a Wayland window is at least 1 pixel wide and high";
     return nullptr;

@@ -12,7 +12,7 @@
 // its windows itself: x and y are not asked for). On failure returns null with the reason in
 // `error`. From then on a lost compositor prints one line on standard error and ends the process
 // at once with a failure status.
-std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int x, int y,
+std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int x, int y, int scale,
                                             std::string& error);
 
 // Blocks about `milliseconds`, reading what the compositor sends meanwhile: its pings answered

@@ -1,14 +1,21 @@
-// The canvas text engine. A font is a CSS font string whose em size is found so that the line box
-// the browser reports (the font's ascent plus descent) is the asked cell height. A named face the
-// browser does not have would silently become some fallback; it is found out by measuring the
-// name against two different generic families, and the stand-in face is asked for instead.
+// The canvas text engine. A font is a CSS font string whose em size is the largest whose line box
+// (the font's ascent plus descent, as the browser reports it, each rounded) fits the asked cell
+// height (canvas_fit.h). A named face the browser does not have would silently become some
+// fallback; it is found out by measuring the name against two different generic families, and the
+// stand-in face is asked for instead. Whether a family draws at all is seen, not assumed: a known
+// text drawn in it must leave ink, or the next family is tried, down to any the browser has.
 #include "canvas_text.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
 
 #include "backend.h"
+#include "canvas_fit.h"
 #include "css_family.h"
 
 namespace {
@@ -20,10 +27,19 @@ constexpr const char* STAND_IN_FAMILY =
     "\"Liberation Sans\", Arimo, Helvetica, \"Nimbus Sans\", \"DejaVu Sans\", \"Noto Sans\", "
     "Roboto, Verdana, sans-serif";
 
+// Where none of those draws (a browser may have no sans-serif face at all), any face that it
+// draws is better than none: the other generic families, in turn.
+constexpr const char* LAST_RESORT_FAMILIES[] = {"serif", "monospace", "system-ui", "cursive",
+                                                "fantasy"};
+// What a family must leave ink for to count as drawn: capitals, small letters and digits.
+constexpr const char* INK_SAMPLE = "GOXE Hgx 0123456789";
+
 constexpr int UNDERLINE_CELLS_PER_PIXEL = 14;  // an underline's thickness: a 14th of the cell
 
-// Results of kaprenia_text_fit besides the em size: the rounded ascent and descent.
-constexpr int FIT_RESULTS = 2;
+constexpr double TRIAL_SIZE = 100;  // pixels: the size a family is seen to draw at
+constexpr int LINE_BOX_SIDES = 2;   // kaprenia_text_box's results: the ascent and the descent
+constexpr const char* SIZE_FORMAT = "%.6fpx ";  // a 64th of a pixel has six decimals, exactly
+constexpr int SIZE_TEXT_ROOM = 32;  // the largest size written so, with room to spare
 
 }  // namespace
 
@@ -63,17 +79,18 @@ EM_JS(int, kaprenia_text_has_face, (const char* family), {
   return differs("monospace") || differs("serif") ? 1 : 0;
 });
 
-// Finds the em size of `prefix` + size + "px " + `family` whose line box is `cellHeight` pixels:
-// scales from a large trial size, then steps until the rounded box fits. Writes the rounded
-// ascent and descent to out[0..1]; returns the CSS font string (to be freed), or null, as when
-// no face at all draws the family (the box is empty). The line box is the font's ascent and
-// descent; where the canvas does not tell them (fontBoundingBoxAscent is newer than the rest),
-// the page's layout does: empty inline-blocks aligned to the text's top, baseline and bottom.
-EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cellHeight,
-                                 int* out), {
+// The line box of `font` (a CSS font string): writes its ascent and descent to out[0..1] and
+// returns 1, or returns 0 when the browser refuses the font string. The line box is the font's
+// ascent and descent; where the canvas does not tell them (fontBoundingBoxAscent is newer than
+// the rest), the page's layout does: empty inline-blocks aligned to the text's top, baseline and
+// bottom. Where both are empty although text is drawn (WebKit, when fontconfig has no face for a
+// generic family, draws with a face of its own choosing and reports none), the line that the
+// drawn face lays out tells it: its height, and where the baseline lies in it. Outside a page
+// nothing tells anything, and the box is empty.
+EM_JS(int, kaprenia_text_box, (const char* font, double* out), {
   const context = Module.kapreniaText;
-  const font = (size) => UTF8ToString(prefix) + size + "px " + UTF8ToString(family);
-  const laidOut = (css) => {
+  const css = UTF8ToString(font);
+  const laidOut = () => {
     if (typeof document === "undefined" || !document.body) return [0, 0];
     if (!Module.kapreniaLineBox) {
       const line = document.createElement("span");
@@ -92,33 +109,20 @@ EM_JS(char*, kaprenia_text_fit, (const char* prefix, const char* family, int cel
     const marks = Module.kapreniaLineBox;
     marks.line.style.font = css;
     const baseline = marks.baseline.getBoundingClientRect().top;
-    return [baseline - marks.top.getBoundingClientRect().top,
-            marks.bottom.getBoundingClientRect().top - baseline];
+    const box = [baseline - marks.top.getBoundingClientRect().top,
+                 marks.bottom.getBoundingClientRect().top - baseline];
+    if (box[0] + box[1] > 0) return box;
+    const line = marks.line.getBoundingClientRect();
+    return [baseline - line.top, line.bottom - baseline];
   };
-  const box = (size) => {
-    if (!Module.kapreniaSetFont(font(size))) return [0, 0];
-    const m = context.measureText("");
-    if (typeof m.fontBoundingBoxAscent !== "number") return laidOut(font(size));
-    return [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent];
-  };
-  const trial = 100;    // the em size first measured, in pixels
-  const maxSteps = 64;  // each 1 % up or down; the scaled first guess is off by a pixel at most
-  const stepUp = 1.01;
-  const stepDown = 0.99;
-  const [a, d] = box(trial);
-  if (!(a + d > 0)) return 0;
-  let size = trial * cellHeight / (a + d);
-  for (let step = 0; step < maxSteps; ++step) {
-    const [ascent, descent] = box(size);
-    const height = Math.round(ascent) + Math.round(descent);
-    if (height === cellHeight) {
-      HEAP32[out >> 2] = Math.round(ascent);
-      HEAP32[(out >> 2) + 1] = Math.round(descent);
-      return allocateUTF8(font(size));
-    }
-    size *= height < cellHeight ? stepUp : stepDown;
-  }
-  return 0;
+  if (!Module.kapreniaSetFont(css)) return 0;
+  const m = context.measureText("");
+  const told = typeof m.fontBoundingBoxAscent === "number";
+  const [ascent, descent] = told && m.fontBoundingBoxAscent + m.fontBoundingBoxDescent > 0
+      ? [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent] : laidOut();
+  HEAPF64[out >> 3] = ascent;
+  HEAPF64[(out >> 3) + 1] = descent;
+  return 1;
 });
 
 // Renders `text` in `font` with its baseline `ascent` rows below the top of a `cellHeight` tall
@@ -145,6 +149,49 @@ EM_JS(int, kaprenia_text_render, (const char* font, const char* text, int ascent
   return width;
 });
 
+namespace {
+
+std::string FontAt(const std::string& prefix, double size, const std::string& family) {
+  char pixels[SIZE_TEXT_ROOM];
+  std::snprintf(pixels, sizeof pixels, SIZE_FORMAT, size);
+  return prefix + pixels + family;
+}
+
+LineBox BoxOf(const std::string& font) {
+  double sides[LINE_BOX_SIDES] = {0, 0};
+  if (kaprenia_text_box(font.c_str(), sides) == 0) {
+    constexpr double NO_BOX = std::numeric_limits<double>::quiet_NaN();
+    return {NO_BOX, NO_BOX};
+  }
+  return {sides[0], sides[1]};
+}
+
+// `family` in `prefix`'s style fitted to `cellHeight`, if the browser gives it a line box.
+bool Fit(const std::string& prefix, const std::string& family, int cellHeight, std::string& font,
+         FontMetrics& metrics) {
+  const auto boxAt = [&](double size) { return BoxOf(FontAt(prefix, size, family)); };
+  const double size = FitCanvasSize(cellHeight, boxAt);
+  font = FontAt(prefix, size, family);
+  metrics = RoundedBox(BoxOf(font));
+  return metrics.ascent + metrics.descent > 0;
+}
+
+// Whether the browser draws `family` in `prefix`'s style: at a large size (where any face leaves
+// ink) the sample has a line box and leaves ink in it.
+bool Draws(const std::string& prefix, const std::string& family) {
+  const std::string font = FontAt(prefix, TRIAL_SIZE, family);
+  const FontMetrics metrics = RoundedBox(BoxOf(font));
+  const int height = metrics.ascent + metrics.descent;
+  if (!(height > 0)) return false;
+  const int width = kaprenia_text_render(font.c_str(), INK_SAMPLE, metrics.ascent, height, nullptr);
+  if (width <= 0) return false;
+  std::vector<unsigned char> coverage(static_cast<std::size_t>(width) * height);
+  kaprenia_text_render(font.c_str(), INK_SAMPLE, metrics.ascent, height, coverage.data());
+  return std::any_of(coverage.begin(), coverage.end(), [](unsigned char c) { return c != 0; });
+}
+
+}  // namespace
+
 bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std::string& name,
                         std::string& error) {
   face_.clear();
@@ -164,32 +211,35 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
   if (kaprenia_text_ready() == 0) {
     error = "no canvas to draw text with: not running in a browser";
   } else {
-    // A named face the browser lacks is stood in for, as fontconfig and GDI do on the desktop.
-    std::string cssFamily = GenericFamily(family);
+    // The families to try, in turn: the asked one where the browser has it, else the stand-in
+    // (a named face the browser lacks is stood in for, as fontconfig and GDI do on the
+    // desktop), then any other family the browser may draw.
+    std::vector<std::string> families;
     const bool named = family == BY_NAME && !name.empty();
-    bool substituted = named;
-    if (named) {
-      const std::string asked = CssFamily(name);
-      if (kaprenia_text_has_face(asked.c_str()) != 0) {
-        cssFamily = asked;
-        substituted = false;
-      } else {
-        cssFamily = STAND_IN_FAMILY;
-      }
+    if (!named) {
+      families.emplace_back(GenericFamily(family));
+    } else if (const std::string asked = CssFamily(name);
+               kaprenia_text_has_face(asked.c_str()) != 0) {
+      families.push_back(asked);
     }
+    families.emplace_back(STAND_IN_FAMILY);
+    for (const char* other : LAST_RESORT_FAMILIES) families.emplace_back(other);
     std::string prefix = (style & FONT_ITALIC) ? "italic " : "";
     if (style & FONT_BOLD) prefix += "bold ";
-    int fitted[FIT_RESULTS] = {0, 0};
-    if (char* font = kaprenia_text_fit(prefix.c_str(), cssFamily.c_str(), cellHeight, fitted)) {
-      face_ = font;
-      std::free(font);
-      metrics_ = {fitted[0], fitted[1]};
-      underline_ = (style & FONT_UNDERLINED) != 0;
-      fitted_[key] = {face_, metrics_};
-    } else if (substituted) {
-      error = "the browser has no font \"" + name + "\" and no sans-serif face to stand in for it";
-    } else {
-      error = "cannot fit " + cssFamily + " to a cell of " + std::to_string(cellHeight) + " pixels";
+    for (const std::string& tried : families) {
+      std::string font;
+      FontMetrics metrics;
+      if (Draws(prefix, tried) && Fit(prefix, tried, cellHeight, font, metrics)) {
+        face_ = font;
+        metrics_ = metrics;
+        underline_ = (style & FONT_UNDERLINED) != 0;
+        fitted_[key] = {face_, metrics_};
+        break;
+      }
+    }
+    if (face_.empty()) {
+      const std::string asked = named ? "font \"" + name + "\"" : families.front() + " font";
+      error = "the browser draws no text in any face: no " + asked + " and none to stand in for it";
     }
   }
   lastError_ = face_.empty() ? error : std::string();

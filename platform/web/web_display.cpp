@@ -1,6 +1,7 @@
 // The canvas display. The page (shell.html) holds the <canvas id="kaprenia">; this file sizes
-// it, listens to it and puts the picture's rows on it. Everything the browser reports is queued
-// on the JavaScript side and taken one message a Poll, as a window system's queue would be.
+// it, listens to it, puts the picture's rows on it and fills the key line under it. Everything
+// the browser reports is queued on the JavaScript side and taken one message a Poll, as a window
+// system's queue would be.
 #include "web_display.h"
 
 #include <emscripten.h>
@@ -9,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <string>
 
 #include "backend.h"
 
@@ -126,6 +128,27 @@ EM_JS(void, kaprenia_bind_key, (int code, int control), {
   Module.kapreniaPage.bound.add(code + (control ? "+ctrl" : ""));
 });
 
+// Shows the bound keys in the page's key line (#kaprenia-keys, in #keys): `legend` holds one
+// line for each thing the keys stand for, what it is, then each key's name, tab-separated. Each
+// key is a <kbd> of its own.
+EM_JS(void, kaprenia_describe_keys, (const char* legend), {
+  const line = document.getElementById("kaprenia-keys");
+  if (!line) return;
+  line.replaceChildren();
+  UTF8ToString(legend).split("\n").forEach((entry, i) => {
+    const [what, ...keys] = entry.split("\t");
+    if (i > 0) line.append(", ");
+    keys.forEach((key, k) => {
+      if (k > 0) line.append(" or ");
+      const cap = document.createElement("kbd");
+      cap.textContent = key;
+      line.append(cap);
+    });
+    line.append(" " + what);
+  });
+  document.getElementById("keys").hidden = false;
+});
+
 EM_JS(void, kaprenia_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 // Puts the row of `columns` RGBA pixels at `pixels` on the canvas at (left, top). The ImageData
@@ -166,6 +189,15 @@ void WebDisplay::SetTitle(const std::string& title) { kaprenia_set_title(title.c
 
 void WebDisplay::BindKey(const Key& key) { kaprenia_bind_key(key.code, key.control ? 1 : 0); }
 
+void WebDisplay::DescribeKeys(std::span<const KeyLegend> legend) {
+  std::string lines;
+  for (const KeyLegend& entry : legend) {
+    lines += (lines.empty() ? "" : "\n") + entry.what;
+    for (const std::string& key : entry.keys) lines += '\t' + key;
+  }
+  kaprenia_describe_keys(lines.c_str());
+}
+
 void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {
   for (const Rect& asked : areas) {
     const Rect area = Intersect(asked, Rect{0, 0, width_, height_});
@@ -193,7 +225,9 @@ DisplayEvent WebDisplay::Poll(bool /*now*/) {
   }
 }
 
-std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/,
+// The browser shows the canvas at its own device pixel ratio, in whole blocks (the page's
+// image-rendering): no scale of the program's.
+std::unique_ptr<Display> OpenDisplay(int width, int height, int /*x*/, int /*y*/, int /*scale*/,
                                      std::string& error) {
   if (kaprenia_open_canvas(width, height, KEY_RETURN, KEY_ESCAPE, KEY_UP, KEY_DOWN) == 0) {
     error = "the page has no canvas with the id \"kaprenia\"";

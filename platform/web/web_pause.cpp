@@ -22,6 +22,9 @@ void Pause(unsigned long milliseconds) {
 
 // Gives the thread back for one turn of the page's loop. A message the page posts to itself, not
 // a zero-delay timer: a timer asked for under the idle loop's nested pauses waits at least 4 ms.
+// The program resumes from the promise, outside the runtime's error handler that a Pause's timer
+// has: an error it throws from then on reaches the page as the promise's rejection, and the page
+// (shell.html) ends the program on it.
 EM_ASYNC_JS(void, kaprenia_yield_to_page, (), {
   await new Promise((resolve) => {
     const channel = new MessageChannel();

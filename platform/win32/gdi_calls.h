@@ -14,6 +14,7 @@
 struct GdiCalls {
   decltype(&::GetDC) getDC = ::GetDC;
   decltype(&::SetDIBitsToDevice) setDIBitsToDevice = ::SetDIBitsToDevice;
+  decltype(&::StretchDIBits) stretchDIBits = ::StretchDIBits;  // a scaled window's
   decltype(&::TextOutW) textOut = ::TextOutW;
   decltype(&::GetTextExtentPoint32W) getTextExtent = ::GetTextExtentPoint32W;
 };

@@ -11,11 +11,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <cwchar>
 
 #include "backend.h"
+#include "font_fit.h"
 #include "gdi_calls.h"
 #include "win32_strings.h"
 
@@ -44,8 +44,6 @@ BYTE PitchAndFamily(fontfamily family) {
   return VARIABLE_PITCH | FF_SWISS;
 }
 
-constexpr int LARGEST_EMS_PER_CELL = 4;  // the search's upper end: a face this odd is not asked
-static_assert(LARGEST_CELL_HEIGHT <= INT_MAX / LARGEST_EMS_PER_CELL, "the search's end is an int");
 constexpr COLORREF INK = RGB(255, 255, 255);
 constexpr WORD MASK_BITS_PER_PIXEL = 32;
 constexpr int COVERAGE_SHIFT = 8;  // the green byte of a 0x00RRGGBB pixel
@@ -117,18 +115,13 @@ bool GdiText::Select(int cellHeight, int style, fontfamily family, const std::st
     return false;
   }
   // GDI gives whole-pixel cells, not always of the height asked: the largest that fits.
-  int low = 1;
-  int high = LARGEST_EMS_PER_CELL * cellHeight;
-  while (low < high) {
-    const int middle = (low + high + 1) / 2;
-    const int cell = CellAt(dc, Describe(face, middle, style, family));
-    if (cell > 0 && cell <= cellHeight) {
-      low = middle;
-    } else {
-      high = middle - 1;
-    }
-  }
-  const LOGFONTW description = Describe(face, low, style, family);
+  constexpr int HEIGHTS_PER_PIXEL = 1;
+  const int height = LargestFittingSize(
+      cellHeight, LargestSizeFor(cellHeight, HEIGHTS_PER_PIXEL), [&](int trial) {
+        const int cell = CellAt(dc, Describe(face, trial, style, family));
+        return cell > 0 ? cell : -1;
+      });
+  const LOGFONTW description = Describe(face, height, style, family);
   auto made = std::make_unique<Font>();
   made->font = CreateFontIndirectW(&description);
   if (made->font == nullptr) {

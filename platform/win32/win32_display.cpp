@@ -3,6 +3,10 @@
 // top-down DIB as they are). Messages are taken one at a time; button releases become clicks at
 // the release point, also of a press on the window released off it (the mouse is captured while
 // a button is down); keys become the kit's keys. WM_PAINT repaints from the last shown picture.
+// At a scale above 1 (asked for, or the monitor's DPI: the process is per-monitor aware) the
+// client area is that many times larger, each pixel stretched to a whole block (StretchDIBits
+// without blending), and mouse positions divided back; moved to a monitor of another DPI
+// (WM_DPICHANGED) the window takes that monitor's scale, unless one was asked for.
 #include "win32_display.h"
 
 #ifndef NOMINMAX
@@ -17,6 +21,7 @@
 
 #include "backend.h"
 #include "gdi_calls.h"
+#include "scale.h"
 #include "win32_frame.h"
 #include "win32_keys.h"
 #include "win32_messages.h"
@@ -40,13 +45,54 @@ constexpr UINT NEVER_SENT = WM_APP;
 // The most messages one call handles before it returns: moves and presses come a few a click.
 constexpr int MESSAGES_PER_CALL = 64;
 
-// A message the window procedure took that the kit must see (a close request), and a failed
-// repaint to be told.
+// A message the window procedure took that the kit must see (a close request), a failed
+// repaint to be told, and the window's scale.
 struct WindowState {
   std::deque<DisplayEvent> pending;
   const Picture* shown = nullptr;  // the picture last shown: WM_PAINT repaints from it
   std::string failure;             // why the last repaint failed, until told
+  int width = 0;                   // the picture's size
+  int height = 0;
+  int scale = MIN_SCALE;      // device pixels a side of each picture pixel
+  bool scaleAsked = false;    // by the program: kept on every monitor
 };
+
+// The calls of Windows 10 (1607) for per-monitor DPI, found at run time: Windows 7 and 8 lack
+// them, and have one DPI for the whole system.
+using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+using AdjustForDpiCall = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+template <typename Call>
+Call User32Call(const char* name) {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 != nullptr ? reinterpret_cast<Call>(reinterpret_cast<void*>(
+                                 GetProcAddress(user32, name)))
+                           : nullptr;
+}
+
+// The DPI the window is shown at: its monitor's, else the system's.
+UINT WindowDpi(HWND window) {
+  static const auto getDpiForWindow = User32Call<GetDpiForWindowCall>("GetDpiForWindow");
+  if (getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : static_cast<UINT>(STANDARD_DPI);
+}
+
+// The frame's size round a client area of width x height at `dpi`: measured at that DPI where
+// Windows can (a caption is taller at 200 %), else at the system's.
+SIZE FrameSize(int width, int height, UINT dpi) {
+  static const auto adjustForDpi = User32Call<AdjustForDpiCall>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, width, height};
+  if (adjustForDpi == nullptr ||
+      adjustForDpi(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE, dpi) == 0) {
+    AdjustWindowRectEx(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE);
+  }
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
 
 // A top-down DIB header for `height` rows of a picture `width` pixels wide.
 BITMAPINFO RowsHeader(int width, int height) {
@@ -60,16 +106,36 @@ BITMAPINFO RowsHeader(int width, int height) {
   return info;
 }
 
-// Copies `area` (already inside the picture) to the window's device context; the failure to
-// tell when it cannot, else empty.
-std::string Blit(HDC dc, const Picture& picture, const Rect& area) {
+// Copies `area` (already inside the picture) to the window's device context, each pixel a block
+// of `scale`; the failure to tell when it cannot, else empty.
+std::string Blit(HDC dc, const Picture& picture, const Rect& area, int scale) {
   const BITMAPINFO info = RowsHeader(picture.Width(), area.h);
   SetLastError(ERROR_SUCCESS);
+  if (scale > 1) {
+    // Whole blocks: each source pixel repeated, none blended with its neighbours.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    const Rect shown = DeviceArea(area, scale);
+    const int copied = Gdi().stretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, area.x, 0,
+                                           area.w, area.h, picture.Row(area.y), &info,
+                                           DIB_RGB_COLORS, SRCCOPY);
+    return copied == 0 ? CallFailed("StretchDIBits") + ": the window shows an older picture"
+                       : std::string();
+  }
   const int copied = Gdi().setDIBitsToDevice(
       dc, area.x, area.y, static_cast<DWORD>(area.w), static_cast<DWORD>(area.h), area.x, 0, 0,
       static_cast<UINT>(area.h), picture.Row(area.y), &info, DIB_RGB_COLORS);
   return copied == 0 ? CallFailed("SetDIBitsToDevice") + ": the window shows an older picture"
                      : std::string();
+}
+
+// The window moved to a monitor of another DPI: its scale, then its frame for that scale at the
+// place Windows suggests, and all of it painted again.
+void ChangeDpi(HWND window, WindowState& state, UINT dpi, const RECT& suggested) {
+  if (!state.scaleAsked) state.scale = ScaleOfDpi(dpi);
+  const SIZE frame = FrameSize(state.width * state.scale, state.height * state.scale, dpi);
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, frame.cx, frame.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window, nullptr, FALSE);
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -87,9 +153,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         const Rect asked{paint.rcPaint.left, paint.rcPaint.top,
                          paint.rcPaint.right - paint.rcPaint.left,
                          paint.rcPaint.bottom - paint.rcPaint.top};
-        const Rect area = Intersect(asked, picture.Bounds());
+        const Rect area = Intersect(PictureAreaOf(asked, state->scale), picture.Bounds());
         if (!area.Empty()) {
-          if (std::string failed = Blit(dc, picture, area); !failed.empty()) {
+          if (std::string failed = Blit(dc, picture, area, state->scale); !failed.empty()) {
             state->failure = std::move(failed);
           }
         }
@@ -103,6 +169,11 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       if (IsKeyboardMenuRequest(wParam)) return 0;
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel: no flash of the class brush
+    case WM_DPICHANGED:
+      if (state != nullptr) {
+        ChangeDpi(window, *state, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      }
+      return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
@@ -138,7 +209,8 @@ class Win32Display : public Display {
       for (const Rect& area : areas) {
         const Rect clipped = Intersect(area, picture.Bounds());
         if (clipped.Empty()) continue;
-        if (const std::string failed = Blit(dc_, picture, clipped); !failed.empty()) {
+        if (const std::string failed = Blit(dc_, picture, clipped, state_->scale);
+            !failed.empty()) {
           TellFailure(failed);
           break;  // the rest would fail alike
         }
@@ -254,8 +326,10 @@ class Win32Display : public Display {
     pressed_ &= ~button;
     if (pressed_ == 0) ReleaseCapture();
     if (!ours) return {DisplayEvent::OTHER, {}, {}};
+    const int scale = state_->scale;
     return {DisplayEvent::RELEASE,
-            {type, GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)},
+            {type, PicturePoint(GET_X_LPARAM(message.lParam), scale),
+             PicturePoint(GET_Y_LPARAM(message.lParam), scale)},
             {}};
   }
 
@@ -296,31 +370,55 @@ Rect WorkArea(int x, int y) {
   return {work.left, work.top, work.right - work.left, work.bottom - work.top};
 }
 
+bool FitsGdi(int width, int height) {
+  return width >= 1 && height >= 1 && width <= LARGEST_SIDE && height <= LARGEST_SIDE;
+}
+
+std::string TooLarge() {
+  return "a window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
+}
+
 }  // namespace
 
-std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, std::string& error) {
+std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, int scale,
+                                          std::string& error) {
   RouteMessages();
-  if (width < 1 || height < 1 || width > LARGEST_SIDE || height > LARGEST_SIDE) {
-    error = "a window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
+  if (!FitsGdi(width, height)) {
+    error = TooLarge();
     return nullptr;
   }
-  // The process is DPI aware by its manifest (data/windows/): a pixel of the picture is a pixel
-  // of the screen, and the frame's sizes below are the screen's own.
+  // The process is per-monitor DPI aware by its manifest (data/windows/): a device pixel is a
+  // pixel of the screen, and the window's scale is the whole number of 96ths in its monitor's
+  // DPI, unless the program asked for one.
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance, error)) return nullptr;
-  // The frame goes round a client area of the asked size; the frame itself is put at the asked
-  // corner of the work area, as Windows places a window, so its caption is on the screen.
-  RECT frame{0, 0, width, height};
-  AdjustWindowRectEx(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE);
-  const Rect placed = PlaceFrame(x, y, frame.right - frame.left, frame.bottom - frame.top,
-                                 WorkArea(x, y));
-  HWND window = CreateWindowExW(WINDOW_EX_STYLE, WINDOW_CLASS, L"", WINDOW_STYLE, placed.x,
-                                placed.y, placed.w, placed.h, nullptr, nullptr, instance, nullptr);
+  // Made hidden first: its monitor's DPI is known once it exists, and its size follows from it.
+  HWND window = CreateWindowExW(WINDOW_EX_STYLE, WINDOW_CLASS, L"", WINDOW_STYLE, x, y, width,
+                                height, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     error = "the window cannot be created: " + SystemMessage(GetLastError());
     return nullptr;
   }
+  const UINT dpi = WindowDpi(window);
+  const bool asked = scale != DESKTOP_SCALE;
+  if (!asked) scale = ScaleOfDpi(dpi);
+  if (!FitsGdi(width * scale, height * scale)) {
+    DestroyWindow(window);
+    error = TooLarge() + " (" + std::to_string(width) + " x " + std::to_string(height) +
+            " at scale " + std::to_string(scale) + ")";
+    return nullptr;
+  }
+  // The frame goes round a client area of the scaled size; the frame itself is put at the asked
+  // corner of the work area, as Windows places a window, so its caption is on the screen.
+  const SIZE frame = FrameSize(width * scale, height * scale, dpi);
+  const Rect placed = PlaceFrame(x, y, frame.cx, frame.cy, WorkArea(x, y));
+  SetWindowPos(window, nullptr, placed.x, placed.y, placed.w, placed.h,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   auto state = std::make_unique<WindowState>();
+  state->width = width;
+  state->height = height;
+  state->scale = scale;
+  state->scaleAsked = asked;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
   auto display = std::make_unique<Win32Display>(window, std::move(state));
   ShowWindow(window, SW_SHOWNORMAL);
@@ -328,6 +426,7 @@ std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, s
   return display;
 }
 
-std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, std::string& error) {
-  return OpenWin32Display(width, height, x, y, error);
+std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, int scale,
+                                     std::string& error) {
+  return OpenWin32Display(width, height, x, y, scale, error);
 }

@@ -6,4 +6,7 @@
 
 #include "display.h"
 
-std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, std::string& error);
+// width x height picture pixels at screen (x, y), each `scale` device pixels a side
+// (DESKTOP_SCALE: the monitor's DPI's).
+std::unique_ptr<Display> OpenWin32Display(int width, int height, int x, int y, int scale,
+                                          std::string& error);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "backend.h"
 #include "win32_strings.h"
 
 namespace {

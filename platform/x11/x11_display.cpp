@@ -2,7 +2,9 @@
 // so that the kit's pixels go to the server as they are; painted from a segment shared with the
 // server (MIT-SHM) where it can be, else through the connection. Button releases are read as the
 // server reports them, also those of a press on the window released off it. A lost server ends
-// the process with one line: exit handlers would talk to the dead server again.
+// the process with one line: exit handlers would talk to the dead server again. At a scale above
+// 1 (asked for, or the desktop's Xft.dpi) the window is that many times larger, the picture is
+// shown in whole blocks from a segment of the window's own, and pointer positions divided back.
 #include "x11_display.h"
 
 // Xlib's connection type is named as the kit's display seam: here it is XConnection.
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "scale.h"
 
 namespace {
 
@@ -223,8 +226,9 @@ class SharedSegment {
 
 class X11Display : public Display {
  public:
+  // width x height picture pixels, each scale x scale pixels of the window.
   X11Display(XConnection* connection, ::Window window, Visual* visual, Colormap colormap,
-             Atom deleteWindow, int width, int height)
+             Atom deleteWindow, int width, int height, int scale)
       : connection_(connection),
         window_(window),
         visual_(visual),
@@ -232,9 +236,10 @@ class X11Display : public Display {
         deleteWindow_(deleteWindow),
         protocols_(XInternAtom(connection, "WM_PROTOCOLS", False)),
         gc_(XCreateGC(connection, window, 0, nullptr)),
-        segment_(SharedSegment::Open(connection, visual, width, height)),
+        segment_(SharedSegment::Open(connection, visual, width * scale, height * scale)),
         width_(width),
-        height_(height) {
+        height_(height),
+        scale_(scale) {
     XSetGraphicsExposures(connection_, gc_, False);
     // Asked for now in one round trip: later, a round trip waits behind the server's painting.
     char* names[] = {const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_WM_NAME"),
@@ -290,11 +295,13 @@ class X11Display : public Display {
   }
 
   Pixel* ScreenMemory(int width, int height) override {
-    return segment_ && width == width_ && height == height_ ? segment_->Pixels() : nullptr;
+    return segment_ && scale_ == 1 && width == width_ && height == height_ ? segment_->Pixels()
+                                                                          : nullptr;
   }
 
   void Show(const Picture& picture, std::span<const Rect> areas) override {
     if (!mapped_) WaitForMap();
+    if (scale_ > 1) return ShowScaled(picture, areas);
     const bool shared = segment_ && picture.Row(0) == segment_->Pixels() &&
                         picture.Width() == width_ && picture.Height() == height_;
     for (const Rect& area : areas) {
@@ -314,7 +321,8 @@ class X11Display : public Display {
   }
 
   void Settle(const Rect& area) override {
-    if (Intersect(area, unread_).Empty()) return;
+    // A scaled show reads the picture before it returns: only the window's own copy waits.
+    if (scale_ > 1 || Intersect(area, unread_).Empty()) return;
     // The server answers in order: once it has answered, it has read every earlier image. The
     // rows of a buffered run, each below the last, never wait for it.
     XSync(connection_, False);
@@ -357,18 +365,52 @@ class X11Display : public Display {
     }
   }
 
+  // The picture in blocks of scale_ x scale_: written into the window's segment (once the
+  // server has read what an earlier show left there) or into a copy of the window's size sent
+  // through the connection. A figure's rows, each below the last, never wait.
+  void ShowScaled(const Picture& picture, std::span<const Rect> areas) {
+    const int deviceWidth = width_ * scale_;
+    const int deviceHeight = height_ * scale_;
+    if (!segment_ && scaled_.empty()) {
+      scaled_.resize(static_cast<std::size_t>(deviceWidth) * deviceHeight);
+    }
+    Pixel* device = segment_ ? segment_->Pixels() : scaled_.data();
+    for (const Rect& area : areas) {
+      const Rect clipped = Intersect(Intersect(area, picture.Bounds()), {0, 0, width_, height_});
+      if (clipped.Empty()) continue;
+      const Rect shown = DeviceArea(clipped, scale_);
+      if (segment_ && !Intersect(shown, unread_).Empty()) {
+        XSync(connection_, False);
+        unread_ = {};
+      }
+      ScaleArea(picture, clipped, scale_, device, deviceWidth);
+      if (segment_) {
+        PutShared(shown.x, shown.y, static_cast<unsigned>(shown.w), static_cast<unsigned>(shown.h));
+        unread_ = Union(unread_, shown);
+      } else {
+        Put(device, deviceWidth, deviceHeight, shown.x, shown.y, static_cast<unsigned>(shown.w),
+            static_cast<unsigned>(shown.h));
+      }
+    }
+    XFlush(connection_);
+  }
+
   void PutShared(int x, int y, unsigned w, unsigned h) {
     XShmPutImage(connection_, window_, gc_, segment_->Image(), x, y, x, y, w, h, False);
   }
 
-  // The pixels through the connection: the image only describes the picture's memory, and Xlib
-  // sends the area's rows from there.
   void Put(const Picture& picture, int x, int y, unsigned w, unsigned h) {
+    Put(picture.Row(0), picture.Width(), picture.Height(), x, y, w, h);
+  }
+
+  // The pixels through the connection: the image only describes the memory of a picture of
+  // `width` x `height`, and Xlib sends the area's rows from there.
+  void Put(const Pixel* pixels, int width, int height, int x, int y, unsigned w, unsigned h) {
     XImage* image = XCreateImage(
         connection_, visual_, PICTURE_DEPTH, ZPixmap, NO_OFFSET,
-        reinterpret_cast<char*>(const_cast<Pixel*>(picture.Row(0))),
-        static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()),
-        PICTURE_BITS_PER_PIXEL, picture.Width() * static_cast<int>(sizeof(Pixel)));
+        reinterpret_cast<char*>(const_cast<Pixel*>(pixels)), static_cast<unsigned>(width),
+        static_cast<unsigned>(height), PICTURE_BITS_PER_PIXEL,
+        width * static_cast<int>(sizeof(Pixel)));
     if (image == nullptr) return;
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     XPutImage(connection_, window_, gc_, image, x, y, x, y, w, h);
@@ -387,7 +429,9 @@ class X11Display : public Display {
                                : button == Button3 ? RIGHT_CLICK
                                                    : NO_CLICK;
         if (type == NO_CLICK) return {DisplayEvent::OTHER, {}, {}};
-        return {DisplayEvent::RELEASE, {type, event.xbutton.x, event.xbutton.y}, {}};
+        return {DisplayEvent::RELEASE,
+                {type, PicturePoint(event.xbutton.x, scale_), PicturePoint(event.xbutton.y, scale_)},
+                {}};
       }
       case KeyPress: {
         if (event.xkey.window != window_) return {};
@@ -423,8 +467,10 @@ class X11Display : public Display {
   Atom netWmIcon_ = 0;
   GC gc_;
   std::unique_ptr<SharedSegment> segment_;
-  int width_;
+  int width_;  // in picture pixels
   int height_;
+  int scale_;                   // device pixels a side of each picture pixel
+  std::vector<Pixel> scaled_;  // the scaled window without a segment, sent through the connection
   // What the server may still read of the shared segment: the bounds of the areas shown since
   // the last round trip.
   Rect unread_;
@@ -474,11 +520,28 @@ void DescribeToWindowManager(XConnection* connection, ::Window window, const Rec
   }
 }
 
+// The scale the desktop asks for: its Xft.dpi, as the root window's resources hold it (read by
+// Xlib when it connected); 1 without one.
+int DesktopScale(XConnection* connection) {
+  const char* resources = XResourceManagerString(connection);
+  const std::optional<double> dpi = resources != nullptr ? XftDpi(resources) : std::nullopt;
+  return dpi ? ScaleOfDpi(*dpi) : MIN_SCALE;
+}
+
+bool FitsX(int width, int height) {
+  return width >= 1 && height >= 1 && width <= LARGEST_SIDE && height <= LARGEST_SIDE;
+}
+
+std::string TooLarge() {
+  return "an X window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
+}
+
 }  // namespace
 
-std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std::string& error) {
-  if (width < 1 || height < 1 || width > LARGEST_SIDE || height > LARGEST_SIDE) {
-    error = "an X window is 1 to " + std::to_string(LARGEST_SIDE) + " pixels wide and high";
+std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, int scale,
+                                        std::string& error) {
+  if (!FitsX(width, height)) {
+    error = TooLarge();
     return nullptr;
   }
   const char* name = std::getenv("DISPLAY");
@@ -489,6 +552,14 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std
   XConnection* connection = XOpenDisplay(nullptr);
   if (connection == nullptr) {
     error = "the X display \"" + std::string(name) + "\" cannot be opened";
+    return nullptr;
+  }
+  if (scale == DESKTOP_SCALE) scale = DesktopScale(connection);
+  // The kit's scales keep the window within X's 16 bits only for windows small enough.
+  if (!FitsX(width * scale, height * scale)) {
+    error = TooLarge() + " (" + std::to_string(width) + " x " + std::to_string(height) +
+            " at scale " + std::to_string(scale) + ")";
+    XCloseDisplay(connection);
     return nullptr;
   }
   XSetIOErrorHandler(DisplayLost);
@@ -507,13 +578,15 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std
   attributes.colormap = colormap;
   attributes.event_mask = EVENT_MASK;
   const ::Window window = XCreateWindow(
-      connection, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+      connection, root, x * scale, y * scale, static_cast<unsigned>(width * scale),
+      static_cast<unsigned>(height * scale),
       BORDER_WIDTH, PICTURE_DEPTH, InputOutput, visual.visual,
       CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   const Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
-  DescribeToWindowManager(connection, window, {x, y, width, height}, deleteWindow);
+  DescribeToWindowManager(connection, window, DeviceArea({x, y, width, height}, scale),
+                          deleteWindow);
   auto display = std::make_unique<X11Display>(connection, window, visual.visual, colormap,
-                                              deleteWindow, width, height);
+                                              deleteWindow, width, height, scale);
   // The first Show waits for the map: until then the caller may do work of its own.
   XMapWindow(connection, window);
   XFlush(connection);

@@ -9,10 +9,12 @@
 
 #include "display.h"
 
-// Opens a width x height window at screen (x, y) on the X display named by DISPLAY. On failure
+// Opens a width x height window at screen (x, y) on the X display named by DISPLAY, each pixel
+// `scale` pixels of the screen a side (DESKTOP_SCALE: the screen's Xft.dpi). On failure
 // returns null with the reason in `error`. From then on a lost connection to the X server prints
 // one line on standard error and ends the process at once with a failure status.
-std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, std::string& error);
+std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, int scale,
+                                        std::string& error);
 
 // The X11 window system in the table of a backend that chooses one when it starts (backend.h).
 struct WindowSystem;

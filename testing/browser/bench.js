@@ -14,27 +14,31 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { launchEngine } = require('./engines');
+const { launchEngine, enginePrefix, ENGINE_NAMES } = require('./engines');
+const view = require('./program_view');
 
 const PAGE = path.resolve(process.argv[2]);
 const RUNS = Number(process.argv[3] || 9);          // figures and floors, interleaved
-const ENGINES = process.argv.length > 4 ? process.argv.slice(4) : ['chromium', 'firefox', 'webkit'];
-const GO = { x: 35, y: 525 };       // where a user clicks GO, in canvas pixels
-const PANEL_ROW = 511;              // a row of the panel's boxes: shown with every panel
-const FIGURE_ROWS = 500;            // the figure's rows, the first drawn before the run panel
+const ENGINES = process.argv.length > 4 ? process.argv.slice(4) : ENGINE_NAMES;
+const GO = view.middle(view.GO_REGION);  // where a user clicks GO, in canvas pixels
+// A row of the panel's boxes, shown with every panel: the row just inside GO's outline.
+const PANEL_ROW = view.insideCorner(view.GO_REGION).y;
+const FIGURE_ROWS = view.FIGURE_ROWS;    // the figure's rows, the first drawn before the run panel
 const SETTLE_MS = 300;              // after the start-up panel, before the first GO
 const FIGURES_PER_LOAD = 3;         // engines compile a function fully only after a first slow call
 const FIGURE_TIMEOUT_MS = 60000;    // for a figure to be done
 const LOOK_AGAIN_MS = 10;           // between two looks at the page while waiting
 const PASS_WATCH_MS = 3000;         // the idle loop's passes are timed over this long, once
 
-// The floor: the same automaton as the program (8 colours, 1003 cells, 500 generations), each
-// row written into an ImageData and put on a canvas of the program's size and kind (in memory).
-const FLOOR_PAGE = `<!doctype html><canvas id="c" width="1003" height="700"></canvas><script>
+// The floor: the same automaton as the program (8 colours, a cell a column of the window, a
+// generation a row of the figure), each row written into an ImageData and put on a canvas of the
+// program's size and kind (in memory).
+const FLOOR_PAGE = `<!doctype html>
+<canvas id="c" width="${view.WIDTH}" height="${view.HEIGHT}"></canvas><script>
 window.floor = () => {
   const canvas = document.getElementById('c');
   const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
-  const k = 8, cells = 1003, rows = 500;
+  const k = ${view.MAX_COLORS}, cells = ${view.WIDTH}, rows = ${FIGURE_ROWS};
   const palette = [0xff000000, 0xffffffff, 0xff0000ff, 0xffff0000, 0xff00ff00, 0xffffff00,
                    0xff00ffff, 0xffff00ff];
   const start = performance.now();
@@ -203,7 +207,7 @@ async function main() {
   };
   try {
     for (const name of ENGINES) {
-      lines = { ...lines, ...(await measure(name, name === 'chromium' ? 'web' : name, scratch)) };
+      lines = { ...lines, ...(await measure(name, enginePrefix(name), scratch)) };
     }
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });

@@ -29,17 +29,24 @@ const path = require('path');
 const { endGroupOnExit } = require('./process_group');
 const { WebDriverSession } = require('./webdriver');
 
-// Where Debian puts each engine; the environment may name another build.
-const CHROMIUM = process.env.KAPRENIA_CHROMIUM || '/usr/bin/chromium';
-const FIREFOX = process.env.KAPRENIA_FIREFOX || '/usr/bin/firefox-esr';
-const WEBKIT_DRIVER = process.env.KAPRENIA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-const WEBKIT_BROWSER = process.env.KAPRENIA_WEBKIT_BROWSER ||
-  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// A file of this folder, one setting a line, less its comments.
+const settings = (file) => fs.readFileSync(path.join(__dirname, file), 'utf8').split('\n')
+  .filter((line) => line !== '' && !line.startsWith('#'));
+// Where each engine is (browsers: where Debian puts it, unless the environment names another).
+const BROWSERS = Object.fromEntries(settings('browsers')
+  .map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]));
+const where = (name) => process.env[name] || BROWSERS[name];
+const CHROMIUM = where('KAPRENIA_CHROMIUM');
+const FIREFOX = where('KAPRENIA_FIREFOX');
+const WEBKIT_DRIVER = where('KAPRENIA_WEBKIT_DRIVER');
+const WEBKIT_BROWSER = where('KAPRENIA_WEBKIT_BROWSER');
 
-const VIEWPORT = { width: 1280, height: 900, deviceScaleFactor: 1 };  // the page fits it
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-background-networking',
-                       '--disable-component-update', '--disable-sync', '--no-first-run',
-                       '--disable-gpu'];
+// The page fits it; its device pixel ratio is KAPRENIA_DEVICE_SCALE's (the tests' scaled mode:
+// screenshots then come in device pixels), else 1. WebKit's window keeps its own.
+const VIEWPORT = { width: 1280, height: 900,
+                   deviceScaleFactor: Number(process.env.KAPRENIA_DEVICE_SCALE) || 1 };
+// Chromium's arguments, written once for every check that starts it (chromium_args).
+const CHROMIUM_ARGS = settings('chromium_args');
 
 const isError = (kind) => kind === 'error' || kind === 'warn' || kind === 'warning';
 
@@ -208,15 +215,20 @@ async function launchWebKit() {
   };
 }
 
+// Each engine: how it starts, and the name that its tests and measurements go by (Chromium's are
+// the page's own: web.e2e.*, web_*).
 const ENGINES = {
-  chromium: () => launchPuppeteer('chromium'),
-  firefox: () => launchPuppeteer('firefox'),
-  webkit: launchWebKit,
+  chromium: { launch: () => launchPuppeteer('chromium'), prefix: 'web' },
+  firefox: { launch: () => launchPuppeteer('firefox'), prefix: 'firefox' },
+  webkit: { launch: launchWebKit, prefix: 'webkit' },
 };
 
-async function launchEngine(name) {
+function engine(name) {
   if (!ENGINES[name]) throw new Error(`unknown engine "${name}": ${Object.keys(ENGINES).join(', ')}`);
-  return ENGINES[name]();
+  return ENGINES[name];
 }
 
-module.exports = { launchEngine, VIEWPORT };
+const launchEngine = async (name) => engine(name).launch();
+const enginePrefix = (name) => engine(name).prefix;
+
+module.exports = { launchEngine, enginePrefix, ENGINE_NAMES: Object.keys(ENGINES), VIEWPORT };

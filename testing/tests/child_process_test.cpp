@@ -1,17 +1,24 @@
 // The one way testing/ starts a child: real children for what works (exit statuses, signals,
 // pipes, the environment), and through the ProcessCalls seam for what must not happen: a wait
 // or a signal for a process id that names no child, a descriptor left open when a pipe or the
-// fork fails. Open descriptors are read from /proc/self/fd, not from the code's own bookkeeping.
+// fork fails, a wait that fails. Open descriptors are read from /proc/self/fd, not from the
+// code's own bookkeeping; a parent whose standard descriptors are closed is a forked copy of
+// this process.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,6 +65,9 @@ struct Seen {
   int forks = 0;
   int failingPipe = 0;  // the pipe call, counted from 1, that fails; 0: none
   bool forkFails = false;
+  std::vector<int> forked;  // the children's ids the fork gave
+  int waitFailsWith = 0;    // errno of every wait when not 0
+  int interruptedWaits = 0;  // how many waits, from the next, a signal interrupts
 };
 Seen seen;
 
@@ -78,10 +88,16 @@ ProcessCalls Watching() {
           errno = EAGAIN;
           return -1;
         }
-        return SystemProcessCalls().fork();
+        const int pid = SystemProcessCalls().fork();
+        if (pid > 0) seen.forked.push_back(pid);
+        return pid;
       },
       [](int pid, int* status, int options) {
         seen.waitedFor.push_back(pid);
+        if (seen.waitFailsWith != 0 || seen.interruptedWaits > 0) {
+          errno = seen.interruptedWaits-- > 0 ? EINTR : seen.waitFailsWith;
+          return -1;
+        }
         return pid > 0 ? SystemProcessCalls().waitpid(pid, status, options) : 0;
       },
       [](int pid, int signal) {
@@ -162,6 +178,65 @@ TEST_F(ChildProcessTest, AChildStillRunningAtTheTimeoutIsKilledAndReaped) {
   EXPECT_FALSE(ChildRunning(sleeper));
 }
 
+// ---- Waits that fail ----------------------------------------------------------------------
+
+struct WaitFailureCase {
+  const char* name;
+  bool end;              // EndChild with SIGTERM, else WaitForChild of a child that exits
+  int waitFailsWith;     // errno of every wait; 0: none
+  int interruptedWaits;  // waits interrupted by a signal before that
+  int status;            // what the wait gives
+};
+
+const WaitFailureCase WAIT_FAILURES[] = {
+    {"WaitNotAChild", false, ECHILD, 0, CHILD_WAIT_FAILED},
+    {"EndNotAChild", true, ECHILD, 0, CHILD_WAIT_FAILED},
+    {"WaitInvalid", false, EINVAL, 0, CHILD_WAIT_FAILED},
+    {"WaitInterruptedThenNotAChild", false, ECHILD, 2, CHILD_WAIT_FAILED},
+    {"WaitInterruptedOnce", false, 0, 1, EXIT_CODE},
+    {"EndInterruptedTwice", true, 0, 2, SIGNALLED_BASE + SIGTERM},
+};
+
+class WaitFailureTest : public ChildProcessTest,
+                        public ::testing::WithParamInterface<WaitFailureCase> {};
+
+// An interrupted wait is made again; a failed one is told as a failure, with waitpid's error,
+// and is no time-out: nothing is killed.
+TEST_P(WaitFailureTest, IsToldAsSuchAndAnInterruptedWaitIsMadeAgain) {
+  const WaitFailureCase& c = GetParam();
+  const bool fails = c.status == CHILD_WAIT_FAILED;
+  const int child =
+      c.end || fails ? StartChild({FindOnPath("sleep"), SLEEP_FOR})
+                     : StartChild({FindOnPath("sh"), "-c", "exit " + std::to_string(EXIT_CODE)});
+  ASSERT_GT(child, 0);
+  seen.waitFailsWith = c.waitFailsWith;
+  seen.interruptedWaits = c.interruptedWaits;
+  ::testing::internal::CaptureStderr();
+  const int status = c.end ? EndChild(child, SIGTERM, CHILD_TIMEOUT)
+                           : WaitForChild(child, CHILD_TIMEOUT);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  seen.waitFailsWith = 0;
+  seen.interruptedWaits = 0;
+  EXPECT_EQ(status, c.status) << told;
+  EXPECT_EQ(seen.signalled, c.end ? std::vector<int>{child} : std::vector<int>{});
+  if (fails) {
+    EXPECT_NE(told.find("process " + std::to_string(child)), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(c.waitFailsWith)), std::string::npos) << told;
+    if (!c.end) {
+      EXPECT_TRUE(ChildRunning(child)) << "killed as if it had timed out";
+    }
+    kill(child, SIGKILL);
+    int ended = 0;
+    EXPECT_EQ(waitpid(child, &ended, 0), child);
+  } else {
+    EXPECT_EQ(told, "");
+    EXPECT_FALSE(ChildRunning(child));
+  }
+  ExpectOnlyChildIdsUsed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitFailureTest, ::testing::ValuesIn(WAIT_FAILURES), CaseName());
+
 TEST_F(ChildProcessTest, PipesCarryInputAndOutputAndTheEnvironmentIsTheAskedOne) {
   const std::set<int> before = OpenDescriptors();
   ASSERT_EQ(setenv("KAPRENIA_TEST_GONE", "1", 1), 0);
@@ -220,6 +295,8 @@ struct StartFailureCase {
 const StartFailureCase START_FAILURES[] = {
     {"FirstPipe", true, "", "", 1, false, false},
     {"SecondPipe", true, "", "", 2, false, false},
+    {"ReportPipeWithPipes", true, "", "err", 3, false, false},
+    {"ReportPipeWithFiles", false, "out", "err", 1, false, false},
     {"ForkWithPipes", true, "", "err", 0, true, true},
     {"ForkWithFiles", false, "out", "err", 0, true, true},
     {"UnopenableOutput", false, "no-such-folder/out", "err", 0, false, false},
@@ -250,6 +327,141 @@ TEST_P(StartFailureTest, GivesMinusOneAndLeavesNoDescriptorOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartFailureTest, ::testing::ValuesIn(START_FAILURES), CaseName());
 
+// ---- A parent whose standard descriptors are closed -----------------------------------------
+
+constexpr const char* PIPED = "a line through the pipes\n";
+constexpr const char* OUT_LINE = "to the output file";
+constexpr const char* ERR_LINE = "to the error file";
+// How the forked parent ends when its own part failed.
+constexpr int CANNOT_START = 91;
+constexpr int CHILD_FAILED = 92;
+
+struct ClosedCase {
+  const char* name;
+  std::vector<int> closed;  // the parent's descriptors closed before the start
+  bool withPipes;           // else an output file
+};
+
+const ClosedCase CLOSED_CASES[] = {
+    {"InputWithPipes", {STDIN_FILENO}, true},
+    {"InputWithFiles", {STDIN_FILENO}, false},
+    {"OutputWithFiles", {STDOUT_FILENO}, false},
+    {"InputAndOutputWithFiles", {STDIN_FILENO, STDOUT_FILENO}, false},
+    {"ErrorWithPipes", {STDERR_FILENO}, true},
+    {"AllWithFiles", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, false},
+    {"AllWithPipes", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, true},
+};
+
+class ClosedStandardTest : public ChildProcessTest,
+                           public ::testing::WithParamInterface<ClosedCase> {};
+
+// In a copy of this process with those descriptors closed, the child writes a line to its output
+// (a file, or the pipe, which copies in what it is sent) and a line to its error file; each must
+// reach its own file.
+TEST_P(ClosedStandardTest, EachOutputReachesItsOwnFile) {
+  const ClosedCase& c = GetParam();
+  const std::string stem = TempPath("kaprenia-closed-standard");
+  ChildOptions options;
+  options.stdoutPath = stem + ".out";  // with pipes: what the pipe brought back
+  options.stderrPath = stem + ".err";
+  const std::string shell = FindOnPath("sh");
+  const std::string errLine = std::string("echo ") + ERR_LINE + " >&2";
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    for (const int fd : c.closed) close(fd);
+    ChildPipes pipes;
+    const int child =
+        c.withPipes
+            ? StartChild({shell, "-c", "cat; " + errLine}, {{}, {}, "", options.stderrPath},
+                         &pipes)
+            : StartChild({shell, "-c", std::string("echo ") + OUT_LINE + "; " + errLine},
+                         options);
+    if (child <= 0) _exit(CANNOT_START);
+    if (c.withPipes) {
+      const std::string sent = PIPED;
+      const bool written = write(pipes.toChild, sent.data(), sent.size()) ==
+                           static_cast<ssize_t>(sent.size());
+      close(pipes.toChild);
+      std::string got;
+      char chunk[256];
+      for (ssize_t n; (n = read(pipes.fromChild, chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+      close(pipes.fromChild);
+      std::ofstream(options.stdoutPath) << (written ? got : "");
+    }
+    _exit(WaitForChild(child, CHILD_TIMEOUT) == 0 ? 0 : CHILD_FAILED);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(parent, &status, 0), parent);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << CANNOT_START << ": cannot start, " << CHILD_FAILED
+                                    << ": the child failed";
+  EXPECT_EQ(ReadFile(options.stdoutPath), c.withPipes ? PIPED : std::string(OUT_LINE) + "\n");
+  EXPECT_EQ(ReadFile(options.stderrPath), std::string(ERR_LINE) + "\n");
+  std::remove(options.stdoutPath.c_str());
+  std::remove(options.stderrPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedStandardTest, ::testing::ValuesIn(CLOSED_CASES),
+                         CaseName());
+
+// ---- Programs that cannot be started ------------------------------------------------------
+
+enum class Unstartable { MISSING, FOLDER, NOT_EXECUTABLE };
+
+struct UnstartableCase {
+  const char* name;
+  Unstartable program;
+  bool withPipes;
+  bool withFiles;
+  int error;  // errno
+};
+
+const UnstartableCase UNSTARTABLE[] = {
+    {"Missing", Unstartable::MISSING, false, false, ENOENT},
+    {"MissingWithPipes", Unstartable::MISSING, true, false, ENOENT},
+    {"MissingWithFiles", Unstartable::MISSING, false, true, ENOENT},
+    {"AFolder", Unstartable::FOLDER, false, false, EACCES},
+    {"NotExecutable", Unstartable::NOT_EXECUTABLE, true, true, EACCES},
+};
+
+class UnstartableTest : public ChildProcessTest,
+                        public ::testing::WithParamInterface<UnstartableCase> {};
+
+TEST_P(UnstartableTest, GivesMinusOneWithTheReasonReapsTheChildAndLeavesNothingOpen) {
+  const UnstartableCase& c = GetParam();
+  const std::string stem = TempPath("kaprenia-unstartable");
+  std::string program = stem + "-missing";
+  if (c.program == Unstartable::FOLDER) program = ::testing::TempDir();
+  if (c.program == Unstartable::NOT_EXECUTABLE) {
+    program = stem + "-script";
+    std::ofstream(program) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(program.c_str(), S_IRUSR | S_IWUSR), 0);
+  }
+  ChildOptions options;
+  if (c.withFiles) {
+    options.stdoutPath = stem + ".out";
+    options.stderrPath = stem + ".err";
+  }
+  const std::set<int> before = OpenDescriptors();
+  ChildPipes pipes;
+  errno = 0;
+  EXPECT_EQ(StartChild({program}, options, c.withPipes ? &pipes : nullptr), -1);
+  const int error = errno;
+  EXPECT_EQ(error, c.error) << std::strerror(error);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(pipes.toChild, -1);
+  EXPECT_EQ(pipes.fromChild, -1);
+  ASSERT_EQ(seen.forked.size(), 1u);
+  int status = 0;
+  EXPECT_EQ(waitpid(seen.forked[0], &status, WNOHANG), -1) << "the child was not reaped";
+  if (c.program == Unstartable::NOT_EXECUTABLE) std::remove(program.c_str());
+  std::remove(options.stdoutPath.c_str());
+  std::remove(options.stderrPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnstartableTest, ::testing::ValuesIn(UNSTARTABLE), CaseName());
+
 // ---- Every launcher, when its child cannot be started -------------------------------------
 
 enum class Launcher { LINUX, WINE, BROWSER };
@@ -259,14 +471,18 @@ struct LauncherCase {
   Launcher launcher;
   int failingPipe;
   bool forkFails;
+  bool missing;  // the program is not there; else the start fails before it is looked for
 };
 
 const LauncherCase LAUNCHER_FAILURES[] = {
-    {"LinuxForkFails", Launcher::LINUX, 0, true},
-    {"WineForkFails", Launcher::WINE, 0, true},
-    {"BrowserFirstPipeFails", Launcher::BROWSER, 1, false},
-    {"BrowserSecondPipeFails", Launcher::BROWSER, 2, false},
-    {"BrowserForkFails", Launcher::BROWSER, 0, true},
+    {"LinuxForkFails", Launcher::LINUX, 0, true, false},
+    {"LinuxReportPipeFails", Launcher::LINUX, 1, false, false},
+    {"LinuxProgramMissing", Launcher::LINUX, 0, false, true},
+    {"WineForkFails", Launcher::WINE, 0, true, false},
+    {"BrowserFirstPipeFails", Launcher::BROWSER, 1, false, false},
+    {"BrowserSecondPipeFails", Launcher::BROWSER, 2, false, false},
+    {"BrowserReportPipeFails", Launcher::BROWSER, 3, false, false},
+    {"BrowserForkFails", Launcher::BROWSER, 0, true, false},
 };
 
 class LauncherFailureTest : public ChildProcessTest,
@@ -280,14 +496,20 @@ TEST_P(LauncherFailureTest, SaysWhyAndLeavesNoDescriptorOpenNorSignalsAnyone) {
   seen.forkFails = c.forkFails;
   const std::set<int> before = OpenDescriptors();
   {
-    const std::string path = FindOnPath("true");  // never run: the start fails first
+    // Never run: the start fails first.
+    const std::string path =
+        c.missing ? TempPath("kaprenia-missing-program") : FindOnPath("true");
     const std::unique_ptr<Program> program =
         c.launcher == Launcher::BROWSER
             ? StartBrowserProgram({}, "chromium", path)
             : StartXProgram({}, c.launcher == Launcher::WINE ? XKind::WINE : XKind::NATIVE, path);
     std::string why;
     EXPECT_FALSE(program->WaitForWindow(0ms, why));
-    EXPECT_NE(why.find("start"), std::string::npos) << why;
+    EXPECT_EQ(why.rfind("cannot start ", 0), 0u) << why;
+    if (c.missing) {
+      EXPECT_NE(why.find(path), std::string::npos) << why;
+      EXPECT_NE(why.find(std::strerror(ENOENT)), std::string::npos) << why;
+    }
     EXPECT_FALSE(program->Running());
   }
   EXPECT_EQ(OpenDescriptors(), before);

@@ -77,7 +77,8 @@ TEST_P(UnstartableTest, FailsWithAReason) {
 INSTANTIATE_TEST_SUITE_P(
     Targets, UnstartableTest,
     ::testing::Values(UnstartableCase{"UnknownKind", "mac:/bin/true", "unknown target"},
-                      UnstartableCase{"MissingBinary", "linux:/no/such/kaprenia", "status 127"},
+                      UnstartableCase{"MissingBinary", "linux:/no/such/kaprenia",
+                                      "cannot start /no/such/kaprenia: No such file"},
                       UnstartableCase{"NoWindow", "linux:/bin/true", "status 0"}),
     CaseName());
 

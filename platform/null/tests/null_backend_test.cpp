@@ -3,6 +3,8 @@
 // expected boxes are built here from the engine's stated proportions, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,25 @@ TEST(FixedTextTest, CellsSplitIntoAscentAndDescentAndBoxesFollowTheAdvance) {
         ASSERT_EQ(mask.coverage[i], expected[i] ? 255 : 0)
             << "'" << c.text << "' at height " << cellHeight << ", pixel " << i;
       }
+    }
+  }
+}
+
+// The proportions of the tallest cells there are, worked out in 64 bits here: a product in an int
+// would overflow.
+TEST(FixedTextTest, TheProportionsHoldForTheTallestCells) {
+  struct Proportion {
+    const char* name;
+    int (*of)(int cellHeight);
+    std::int64_t tenths;
+  };
+  const Proportion PROPORTIONS[] = {
+      {"advance", FixedText::Advance, 5}, {"ascent", FixedText::Ascent, 8},
+      {"ink", FixedText::InkHeight, 7}};
+  for (const int cellHeight : {INT_MAX, INT_MAX - 1, INT_MAX / 2, 1 << 30}) {
+    for (const Proportion& p : PROPORTIONS) {
+      EXPECT_EQ(p.of(cellHeight), static_cast<std::int64_t>(cellHeight) * p.tenths / 10)
+          << p.name << " of " << cellHeight;
     }
   }
 }

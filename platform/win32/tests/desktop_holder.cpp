@@ -29,11 +29,16 @@ constexpr const wchar_t* X_DRIVER = L"\\X11 Driver";
 constexpr const wchar_t* MANAGED = L"Managed";
 constexpr const wchar_t* NO = L"N";
 
+// Sets the program's windows unmanaged; on failure says so in the session's log.
 bool Unmanaged(const wchar_t* program) {
   const std::wstring key = PROGRAM_SETTINGS + std::wstring(program) + X_DRIVER;
   const DWORD bytes = static_cast<DWORD>((std::wcslen(NO) + 1) * sizeof(wchar_t));
-  return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), MANAGED, REG_SZ, NO, bytes) ==
-         ERROR_SUCCESS;
+  const LSTATUS status =
+      RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), MANAGED, REG_SZ, NO, bytes);
+  if (status == ERROR_SUCCESS) return true;
+  std::printf("desktop holder: cannot set %ls\\%ls: error %ld\n", key.c_str(), MANAGED,
+              static_cast<long>(status));
+  return false;
 }
 
 }  // namespace
@@ -42,7 +47,10 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!Unmanaged(argv[i])) return NO_SETTING;
   }
-  if (GetDesktopWindow() == nullptr) return NO_DESKTOP;
+  if (GetDesktopWindow() == nullptr) {
+    std::printf("desktop holder: no desktop window: error %lu\n", GetLastError());
+    return NO_DESKTOP;
+  }
   std::puts(READY);
   std::fflush(stdout);
   for (;;) Sleep(INFINITE);  // until --end-session ends the prefix

@@ -10,6 +10,7 @@
 
 #include "display.h"
 #include "gdi_calls.h"
+#include "scale.h"
 #include "win32_display.h"
 #include "window.h"
 
@@ -85,7 +86,7 @@ TEST_P(GdiFailureTest, IsToldOnceOnStandardOutputAndTheProgramGoesOn) {
   ::testing::internal::CaptureStdout();
   c.fail(Gdi());
   std::string error;
-  std::unique_ptr<Display> display = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, error);
+  std::unique_ptr<Display> display = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, MIN_SCALE, error);
   ASSERT_TRUE(display) << error;
   const std::string title = "gdi failure test " + std::to_string(GetCurrentProcessId());
   display->SetTitle(title);

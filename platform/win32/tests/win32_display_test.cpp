@@ -9,10 +9,12 @@
 #endif
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "scale.h"
 #include "win32_display.h"
 
 namespace {
@@ -28,7 +30,7 @@ class Win32DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    display_ = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, error);
+    display_ = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, MIN_SCALE, error);
     ASSERT_TRUE(display_) << error;
     const std::string title = "display test " + std::to_string(GetCurrentProcessId());
     display_->SetTitle(title);
@@ -189,12 +191,18 @@ TEST_F(Win32DisplayTest, TheCloseControlIsACloseRequestAndTheWindowStays) {
   EXPECT_TRUE(IsWindow(window_)) << "the kit ends the program; the window is not destroyed first";
 }
 
-TEST_F(Win32DisplayTest, APaintRequestRepaintsFromThePictureShown) {
-  constexpr Pixel BACKGROUND = 0x2040A0;
-  constexpr Pixel SPOT = 0xFF8000;
-  constexpr Rect SPOT_AREA{100, 50, 30, 20};
+// A window-sized picture of one colour with a spot of another.
+constexpr Pixel BACKGROUND = 0x2040A0;
+constexpr Pixel SPOT = 0xFF8000;
+Picture SpotPicture(const Rect& spot) {
   Picture picture(WIDTH, HEIGHT, BACKGROUND);
-  FillArea(picture, SPOT_AREA, SPOT);
+  FillArea(picture, spot, SPOT);
+  return picture;
+}
+
+TEST_F(Win32DisplayTest, APaintRequestRepaintsFromThePictureShown) {
+  constexpr Rect SPOT_AREA{100, 50, 30, 20};
+  const Picture picture = SpotPicture(SPOT_AREA);
   display_->Show(picture, picture.Bounds());
   Drain();
   // Something else paints over the window; the system then asks it to paint itself again.
@@ -214,5 +222,156 @@ TEST_F(Win32DisplayTest, APaintRequestRepaintsFromThePictureShown) {
   EXPECT_EQ(at(SPOT_AREA.Right(), SPOT_AREA.y), BACKGROUND);
   ReleaseDC(window_, dc);
 }
+
+// ---- A scaled window -------------------------------------------------------------------------
+
+constexpr int SCALE = 2;
+
+// The window's client area and its corner on the screen.
+RECT ClientOnScreen(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
+// Every pending message handled.
+void DrainAll(Display& display) {
+  for (int i = 0; i < MAX_POLLS && display.Poll(true).kind != DisplayEvent::NOTHING; ++i) {
+  }
+}
+
+// A window opened at `scale` (DESKTOP_SCALE: its monitor's), found by its title.
+HWND OpenScaled(std::unique_ptr<Display>& display, int scale, const std::string& name) {
+  std::string error;
+  display = OpenWin32Display(WIDTH, HEIGHT, LEFT, TOP, scale, error);
+  if (!display) return nullptr;
+  const std::string title = name + " " + std::to_string(GetCurrentProcessId());
+  display->SetTitle(title);
+  return FindWindowW(WINDOW_CLASS, std::wstring(title.begin(), title.end()).c_str());
+}
+
+TEST(Win32ScaledTest, ShowsBlocksRepaintsWholeBlocksAndDividesReleasesBack) {
+  std::unique_ptr<Display> display;
+  const HWND window = OpenScaled(display, SCALE, "scaled test");
+  ASSERT_NE(window, nullptr);
+  const RECT client = ClientOnScreen(window);
+  EXPECT_EQ(client.right - client.left, WIDTH * SCALE);
+  EXPECT_EQ(client.bottom - client.top, HEIGHT * SCALE);
+
+  constexpr Rect SPOT_AREA{101, 51, 3, 2};
+  const Picture picture = SpotPicture(SPOT_AREA);
+  display->Show(picture, picture.Bounds());
+  DrainAll(*display);
+  HDC dc = GetDC(window);
+  auto at = [dc](int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
+  };
+  // Every device pixel of the spot's blocks and of the blocks round it.
+  // Every device pixel of the spot's blocks and of the blocks round it that lies in `limit`.
+  const auto checkBlocks = [&](const char* when, const RECT& limit) {
+    for (int y = SPOT_AREA.y - 1; y <= SPOT_AREA.Bottom(); ++y) {
+      for (int x = SPOT_AREA.x - 1; x <= SPOT_AREA.Right(); ++x) {
+        const Pixel wanted = picture.Get(x, y);
+        for (int d = 0; d < SCALE * SCALE; ++d) {
+          const POINT p{x * SCALE + d % SCALE, y * SCALE + d / SCALE};
+          if (!PtInRect(&limit, p)) continue;
+          EXPECT_EQ(at(p.x, p.y), wanted) << when << ": picture pixel " << x << ", " << y;
+        }
+      }
+    }
+  };
+  const RECT everywhere{0, 0, WIDTH * SCALE, HEIGHT * SCALE};
+  checkBlocks("shown", everywhere);
+  // Painted over, and asked to repaint from the middle of one block to the middle of another:
+  // the blocks cut by the edges are painted too (the paint is clipped to the asked rectangle).
+  FillRect(dc, &everywhere, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const RECT odd{SPOT_AREA.x * SCALE - 1, SPOT_AREA.y * SCALE - 1, SPOT_AREA.Right() * SCALE + 1,
+                 SPOT_AREA.Bottom() * SCALE + 1};
+  ASSERT_TRUE(InvalidateRect(window, &odd, FALSE));
+  DrainAll(*display);
+  checkBlocks("repainted", odd);
+  ReleaseDC(window, dc);
+
+  // Releases at both ends of a block, and off the window to its left.
+  const POINT device[] = {{24, 50}, {25, 51}, {-7, HEIGHT * SCALE + 41}};
+  const POINT wanted[] = {{12, 25}, {12, 25}, {-4, HEIGHT + 20}};
+  for (const POINT p : device) {
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    PostMessageW(window, WM_LBUTTONUP, 0,
+                 MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+  }
+  std::vector<Click> clicks;
+  for (int i = 0; i < MAX_POLLS; ++i) {
+    const DisplayEvent event = display->Poll(true);
+    if (event.kind == DisplayEvent::NOTHING) break;
+    if (event.kind == DisplayEvent::RELEASE) clicks.push_back(event.click);
+  }
+  ASSERT_EQ(clicks.size(), std::size(wanted));
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    EXPECT_EQ(clicks[i].x, wanted[i].x) << i;
+    EXPECT_EQ(clicks[i].y, wanted[i].y) << i;
+  }
+}
+
+struct DpiChangeCase {
+  const char* name;
+  int asked;      // the window's scale argument
+  UINT newDpi;    // of the monitor it moved to
+  int scale;      // the scale it then shows at
+};
+
+class Win32DpiChangeTest : public ::testing::TestWithParam<DpiChangeCase> {};
+
+// Moved to a monitor of another DPI, the window takes its scale (unless one was asked for) and
+// its frame stands at the place Windows suggests.
+TEST_P(Win32DpiChangeTest, TheWindowTakesTheNewScaleWhereWindowsSuggests) {
+  const DpiChangeCase& c = GetParam();
+  std::unique_ptr<Display> display;
+  const HWND window = OpenScaled(display, c.asked, std::string("dpi test ") + c.name);
+  ASSERT_NE(window, nullptr);
+  DrainAll(*display);
+  RECT suggested{200, 150, 900, 700};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(c.newDpi, c.newDpi),
+               reinterpret_cast<LPARAM>(&suggested));
+  RECT frame{};
+  ASSERT_TRUE(GetWindowRect(window, &frame));
+  EXPECT_EQ(frame.left, suggested.left);
+  EXPECT_EQ(frame.top, suggested.top);
+  // The frame for a client area of the new scale at the new DPI, as Windows measures it where
+  // it can (here the monitor stays at its own DPI, so the frame drawn may differ from it).
+  using AdjustForDpiCall = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  const auto adjust = reinterpret_cast<AdjustForDpiCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT wanted{0, 0, WIDTH * c.scale, HEIGHT * c.scale};
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+  if (adjust == nullptr || adjust(&wanted, style, FALSE, exStyle, c.newDpi) == 0) {
+    AdjustWindowRectEx(&wanted, style, FALSE, exStyle);
+  }
+  EXPECT_EQ(frame.right - frame.left, wanted.right - wanted.left);
+  EXPECT_EQ(frame.bottom - frame.top, wanted.bottom - wanted.top);
+  // A release is divided by the new scale.
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(6 * c.scale + c.scale - 1, 9 * c.scale));
+  Click click;
+  for (int i = 0; i < MAX_POLLS; ++i) {
+    const DisplayEvent event = display->Poll(true);
+    if (event.kind == DisplayEvent::NOTHING) break;
+    if (event.kind == DisplayEvent::RELEASE) click = event.click;
+  }
+  EXPECT_EQ(click.x, 6);
+  EXPECT_EQ(click.y, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, Win32DpiChangeTest,
+    ::testing::Values(DpiChangeCase{"To200", DESKTOP_SCALE, 192, 2},
+                      DpiChangeCase{"To300", DESKTOP_SCALE, 288, 3},
+                      DpiChangeCase{"To150", DESKTOP_SCALE, 144, 1},
+                      DpiChangeCase{"AskedKeepsItsScale", 2, 288, 2}),
+    [](const ::testing::TestParamInfo<DpiChangeCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -16,12 +17,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "headless_window.h"
 #include "child_process.h"
+#include "device_scale.h"
 #include "png_file.h"
 #include "window.h"
 #include "x11_display.h"
@@ -253,6 +256,95 @@ TEST_F(X11WindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
   EXPECT_EQ(FirstDifference(x_->Capture(id_), w_->Screen()), "none");
 }
 
+// ---- Display scales ----------------------------------------------------------------------
+
+// The X screen's resources set for a test and put back after it (Xlib reads them on connecting).
+class ScreenResources {
+ public:
+  ScreenResources(const XSession& x, const std::optional<std::string>& text)
+      : x_(x), before_(x.Resources()) {
+    x_.SetResources(text);
+  }
+  ~ScreenResources() { x_.SetResources(before_); }
+  ScreenResources(const ScreenResources&) = delete;
+  ScreenResources& operator=(const ScreenResources&) = delete;
+
+ private:
+  const XSession& x_;
+  std::optional<std::string> before_;
+};
+
+struct ScaleCase {
+  const char* name;
+  int asked;                             // the window's scale argument
+  std::optional<std::string> resources;  // the screen's resource database meanwhile
+  int scale;                             // device pixels a side of each picture pixel
+};
+
+class X11ScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// The window is the scale times larger, fixed at that size; every picture pixel is shown as one
+// block of its colour; a click on any device pixel of a block is a click on its pixel.
+TEST_P(X11ScaleTest, ShowsWholeBlocksAndDividesClicksBack) {
+  ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
+  const ScaleCase& c = GetParam();
+  const int n = c.scale;
+  XSession x;
+  ASSERT_TRUE(x.Ok()) << x.Error();
+  const ScreenResources resources(x, c.resources);
+  window w(WIDTH, HEIGHT, 0, 0, c.asked);
+  const std::string title = std::string(TITLE) + " " + c.name;
+  w.ChangeTitle(title);
+  w.SetBuffering(true);
+  DrawTestCard(w);
+  w.UpdateBuffer();
+  const WindowId id = x.FindWindow(title, FIND_TIMEOUT);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(x.GetGeometry(id), (Rect{0, 0, WIDTH * n, HEIGHT * n}));
+  const SizeHints hints = x.GetSizeHints(id);
+  EXPECT_EQ(hints.minWidth, WIDTH * n);
+  EXPECT_EQ(hints.maxHeight, HEIGHT * n);
+  EXPECT_EQ(w.GetWidth(), WIDTH) << "the kit works in picture pixels";
+
+  Point mixed;
+  const std::optional<Picture> shown = PictureOfBlocks(x.Capture(id), n, mixed);
+  ASSERT_TRUE(shown) << "a block of two colours at picture pixel " << mixed.x << ", " << mixed.y;
+  EXPECT_EQ(FirstDifference(*shown, w.Screen()), "none");
+  // Part of the picture shown again: only its blocks, still whole.
+  w.SetPen(ORANGE, 1);
+  w.SetBrush(ORANGE);
+  w.DrawRectangle(401, 301, 404, 303, FILLED, 0, 0);
+  w.UpdateBuffer();
+  const std::optional<Picture> again = PictureOfBlocks(x.Capture(id), n, mixed);
+  ASSERT_TRUE(again) << "a block of two colours at picture pixel " << mixed.x << ", " << mixed.y;
+  EXPECT_EQ(FirstDifference(*again, w.Screen()), "none");
+
+  w.FlushMouseQueue();
+  const Point points[] = {{0, 0}, {100, 100}, {WIDTH - 1, HEIGHT - 1}, {501, 349}};
+  std::vector<Click> wanted;
+  for (const Point p : points) {
+    for (const int corner : {0, n - 1}) {  // the block's first and last device pixels
+      x.Click(id, XButton::LEFT, p.x * n + corner, p.y * n + corner);
+      wanted.push_back({LEFT_CLICK, p.x, p.y});
+    }
+  }
+  x.Drag(id, XButton::RIGHT, 10 * n, 10 * n, (WIDTH + 50) * n + n - 1, 20 * n);  // off the window
+  wanted.push_back({RIGHT_CLICK, WIDTH + 50, 20});
+  EXPECT_EQ(TakeClicks(w, wanted.size()), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, X11ScaleTest,
+    ::testing::Values(ScaleCase{"Option2", 2, std::nullopt, 2},
+                      ScaleCase{"Option1", 1, std::nullopt, 1},
+                      ScaleCase{"Dpi192", DESKTOP_SCALE, "Xft.dpi:\t192\n", 2},
+                      ScaleCase{"Dpi192AmongOthers", DESKTOP_SCALE,
+                                "Xcursor.size:\t24\nXft.dpi:\t192\nXft.rgba:\trgb\n", 2},
+                      ScaleCase{"Dpi144", DESKTOP_SCALE, "Xft.dpi:\t144\n", 1},
+                      ScaleCase{"NoDpi", DESKTOP_SCALE, std::nullopt, 1},
+                      ScaleCase{"OptionBeforeDpi", 1, "Xft.dpi:\t192\n", 1}),
+    [](const ::testing::TestParamInfo<ScaleCase>& p) { return std::string(p.param.name); });
+
 // Sizes that X cannot give a window are refused with a reason, before any request is sent.
 TEST(X11WindowSizeTest, SizesOutsideWhatXAllowsAreRefused) {
   ASSERT_TRUE(HasDisplay()) << NO_DISPLAY_ADVICE;
@@ -260,11 +352,14 @@ TEST(X11WindowSizeTest, SizesOutsideWhatXAllowsAreRefused) {
                                        {10, 40000}};
   for (const auto& [width, height] : sizes) {
     std::string error;
-    EXPECT_EQ(OpenX11Display(width, height, 0, 0, error), nullptr) << width << " x " << height;
+    EXPECT_EQ(OpenX11Display(width, height, 0, 0, MIN_SCALE, error), nullptr) << width << " x " << height;
     EXPECT_NE(error.find("wide"), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_NE(OpenX11Display(1, 1, 0, 0, error), nullptr) << "the smallest window: " << error;
+  EXPECT_NE(OpenX11Display(1, 1, 0, 0, MIN_SCALE, error), nullptr) << "the smallest window: " << error;
+  // A size X allows that the scale makes too large.
+  EXPECT_EQ(OpenX11Display(20000, 10, 0, 0, 2, error), nullptr);
+  EXPECT_NE(error.find("at scale 2"), std::string::npos) << error;
 }
 
 TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
@@ -273,7 +368,7 @@ TEST(X11WindowCloseTest, CloseControlEndsTheProcessWithStatusOne) {
   ASSERT_TRUE(x.Ok()) << x.Error();
   const std::string title = "kit close test " + std::to_string(getpid());
   const int child = StartChild({SelfPath(), HOLD_WINDOW_FLAG, title, "30"});
-  ASSERT_GT(child, 0);
+  ASSERT_GT(child, 0) << "cannot start: " << std::strerror(errno);
   const WindowId id = x.FindWindow(title, FIND_TIMEOUT);
   if (id == 0) WaitForChild(child, 0s);
   ASSERT_NE(id, 0u) << "the child's window did not appear";
@@ -294,10 +389,10 @@ TEST_P(X11WindowNoDisplayTest, OneLineOnStandardErrorAndFailureStatus) {
   options.stdoutPath = stem + ".out";
   options.stderrPath = stem + ".err";
   const int child = StartChild({SelfPath(), HOLD_WINDOW_FLAG, "unseen", "30"}, options);
-  ASSERT_GT(child, 0);
+  ASSERT_GT(child, 0) << "cannot start: " << std::strerror(errno);
   const int status = WaitForChild(child, CHILD_TIMEOUT);
   EXPECT_NE(status, CHILD_TIMED_OUT) << "hung";
-  EXPECT_NE(status, 0);
+  EXPECT_GT(status, 0) << "no failure status";  // the negative ones: no status at all
   const std::string printed = ReadFile(options.stderrPath);
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   EXPECT_NE(printed.find("window"), std::string::npos) << printed;

@@ -1,13 +1,14 @@
-// A whole k=8 figure in the real Windows window against its floor, both timed in this one process
-// under Wine (or on Windows), for scripts/bench.sh. The floor: the figure's 500 rows of 1001
-// pixels written into the memory of a DIB and shown one by one, each followed by one look at the
-// message queue (the display's Show: SetDIBitsToDevice, then PeekMessage). The run: MakeFigure
-// as a GO makes it, on a buffered window. Google Benchmark is not built for Windows here, so the
-// rounds are timed by hand: each round a floor, then two runs, the second timed as the run (the
-// first fits the window's fonts, once in a window's life, and is printed apart), each round in a
-// window of its own that is made before and destroyed after the timing; the medians are printed,
-// one "name value" a line. The same runs on the tests' headless window, which shows nothing
-// (it keeps a copy of what it is asked to show), tell the program's own share of a run.
+// A whole k=8 figure in the backend's real window against its floor, both timed in this one
+// process, where no Google Benchmark is built for the target (the .exe, under Wine or on Windows,
+// for scripts/bench.sh). The floor: the figure's 500 rows of 1001 pixels written into a picture
+// and shown one by one through the display, each followed by one look at its messages (on Win32
+// SetDIBitsToDevice, then PeekMessage). The run: MakeFigure as a GO makes it, on a buffered
+// window. The rounds are timed by hand: each round a floor, then two runs, the second timed as
+// the run (the first fits the window's fonts, once in a window's life, and is printed apart),
+// each round in a window of its own that is made before and destroyed after the timing; the
+// medians are printed, one "name value" a line. The same runs on the tests' headless window,
+// which shows nothing (it keeps a copy of what it is asked to show), tell the program's own share
+// of a run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "checked_vector.h"
+#include "backend.h"
 #include "display.h"
 #include "figure.h"
 #include "figure_floor.h"
@@ -44,9 +46,9 @@ double Median(std::vector<double> values) {
 
 std::unique_ptr<Display> Open() {
   std::string error;
-  std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, error);
+  std::unique_ptr<Display> display = OpenDisplay(WIDTH, HEIGHT, 0, 0, MIN_SCALE, error);
   if (!display) {
-    std::fprintf(stderr, "windows_figure_timing: no window: %s\n", error.c_str());
+    std::fprintf(stderr, "figure_timing: no window: %s\n", error.c_str());
     std::exit(FAILED_STATUS);
   }
   for (int i = 0; i < SETTLE_MESSAGES; ++i) {
@@ -93,7 +95,7 @@ RunTimes TimeRun(window& w, std::size_t which) {
   times.first = timed(SEEDS[1 - which]);
   times.later = timed(SEEDS[which]);
   if (!SameRowsAsFloor(w.Canvas(), which)) {
-    std::fprintf(stderr, "windows_figure_timing: the run drew other rows than the floor\n");
+    std::fprintf(stderr, "figure_timing: the run drew other rows than the floor\n");
     std::exit(FAILED_STATUS);
   }
   return times;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -423,7 +424,7 @@ TEST(NoFontTest, OneFatalErrorLineAndEverythingElseDrawn) {
   options.stdoutPath = output;
   options.stderrPath = stem + ".err";
   const int child = StartChild({SelfPath(), "--draw-scene", picture}, options);
-  ASSERT_GT(child, 0);
+  ASSERT_GT(child, 0) << "cannot start: " << std::strerror(errno);
   EXPECT_EQ(WaitForChild(child, CHILD_TIMEOUT), 0) << ReadFile(stem + ".err");
 
   const std::string printed = ReadFile(output);
