@@ -15,7 +15,8 @@ constexpr const char* WINDOW_SYSTEM_OPTION = "--window-system";  // then its nam
 // --scale's lines of the usage, apart from the rest.
 #define SCALE_USAGE                                                                \
   "  --scale N      show each pixel as N x N screen pixels, N from 1 to 8 (the\n" \
-  "                 default follows the desktop's scale: Xft.dpi, Windows' DPI)\n"
+  "                 default follows the desktop's scale: Xft.dpi, Wayland's output,\n" \
+  "                 Windows' DPI)\n"
 
 constexpr const char* SCALE_OPTION = "--scale";
 constexpr char VALUE_SIGN = '=';  // --scale=N as well as --scale N
@@ -56,7 +57,7 @@ constexpr const char* USAGE_TAIL =
     SCALE_USAGE
     "  --window-system wayland|x11\n"
     "                 open the window on Wayland or on X11 only (Linux); by default\n"
-    "                 on Wayland where WAYLAND_DISPLAY names a compositor, else on X11\n"
+    "                 on Wayland where WAYLAND_DISPLAY names a compositor, else X11\n"
     "\n"
     "Exit status: 0 after --help or --version; status 1 when EXIT or the window's\n"
     "close control ends it, when the display is lost, or when no window can be\n"

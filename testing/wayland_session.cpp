@@ -10,12 +10,14 @@
 #include <thread>
 
 #include "child_process.h"
+#include "device_scale.h"
 
 namespace kaptest {
 
 namespace {
 
 constexpr const char* SCRIPT = KAPRENIA_WAYLAND_SESSION_SCRIPT;  // testing/wayland_session.sh
+constexpr const char* OUTPUT_SCALE_VARIABLE = "KAPRENIA_WAYLAND_OUTPUT_SCALE";  // the script's
 constexpr std::chrono::seconds SCRIPT_TIMEOUT{30};
 constexpr std::chrono::seconds GONE_TIMEOUT{20};
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};
@@ -24,6 +26,11 @@ bool Run(const std::string& step, const std::string& folder) {
   ChildOptions options;
   options.stdoutPath = folder + ".out";
   options.stderrPath = folder + ".err";
+  // In the scaled mode the compositor's output is at the tests' scale, as the suites' session.
+  const int scale = TestScaleMode().scale;
+  if (scale != UNSCALED) {
+    options.setEnv.push_back(std::string(OUTPUT_SCALE_VARIABLE) + "=" + std::to_string(scale));
+  }
   const int pid = StartChild({"/bin/bash", SCRIPT, step, folder}, options);
   const bool ran = pid > 0 && WaitForChild(pid, SCRIPT_TIMEOUT) == 0;
   std::remove(options.stdoutPath.c_str());

@@ -5,6 +5,8 @@
 #   wayland_session.sh begin DIR   starts both; DIR then holds run/wayland-1 (the compositor),
 #                                  swaysock (its IPC socket's path) and display (the X display)
 #   wayland_session.sh end DIR     ends both
+# With KAPRENIA_WAYLAND_OUTPUT_SCALE=n the output is the whole Xvfb screen at scale n (the
+# scaled tests': each window pixel is n x n of the output's).
 # sway refuses to run as root: as root it runs as nobody, in a runtime folder handed to it (every
 # folder above DIR must then let nobody through).
 set -euo pipefail
@@ -38,6 +40,11 @@ case "$step" in
     display=":$(head -n1 "$dir/xvfb.display")"
     echo "$display" > "$dir/display"
     printf 'output * bg #000000 solid_color\n' > "$dir/config"
+    output_scale=${KAPRENIA_WAYLAND_OUTPUT_SCALE:-}
+    if [ -n "$output_scale" ]; then
+      size=$(cut -dx -f1,2 <<<"$screen")
+      printf 'output * mode %s scale %s\n' "$size" "$output_scale" >> "$dir/config"
+    fi
     chmod 755 "$dir"
     chmod 644 "$dir/config"
     install -d -m 0700 "$dir/run"

@@ -125,6 +125,8 @@ XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGH
 // X display its output is shown in.
 constexpr const char* WAYLAND_SESSION_VARIABLE = "KAPRENIA_WAYLAND_SESSION";
 constexpr const char* BUILD_SESSION = "../wayland-session";
+// The scaled tests' session beside it, whose output is at their scale (wayland_session.sh).
+constexpr const char* BUILD_SCALED_SESSION = "../wayland-scaled-session";
 constexpr const char* COMPOSITOR_SOCKET = "/run/wayland-1";
 constexpr const char* IPC_SOCKET_FILE = "/swaysock";
 constexpr const char* OUTPUT_DISPLAY_FILE = "/display";
@@ -179,7 +181,9 @@ class XProgram : public Program {
           !launch.waylandSession.empty()     ? launch.waylandSession
           : named != nullptr && *named != '\0' ? std::string(named)
               : std::filesystem::weakly_canonical(
-                    std::filesystem::path(path).parent_path() / BUILD_SESSION, unreadable)
+                    std::filesystem::path(path).parent_path() /
+                        (scale_.scale != UNSCALED ? BUILD_SCALED_SESSION : BUILD_SESSION),
+                    unreadable)
                     .string();
       ipcSocket_ = FirstLine(ReadFile(std::string(session) + IPC_SOCKET_FILE));
       display_ = FirstLine(ReadFile(std::string(session) + OUTPUT_DISPLAY_FILE));
@@ -229,7 +233,10 @@ class XProgram : public Program {
     }
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     if (OwnWineSession()) EndWineSession(options_.setEnv);
-    if (scale_.scale != UNSCALED && scale_.dpi != 0 && !SetDesktopDensity()) return;
+    // On Wayland the desktop's scale is the compositor's output's, set when its session began.
+    if (scale_.scale != UNSCALED && scale_.dpi != 0 && !onWayland_ && !SetDesktopDensity()) {
+      return;
+    }
     pid_ = StartChild(argv, options_);
     if (pid_ <= 0) {
       why_ = "cannot start " + path + (underWine_ ? " under Wine" : "") + ": " +

@@ -29,9 +29,12 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
+#include "scale.h"
 #include "wayland_keys.h"
+#include "wayland_scale.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -50,15 +53,21 @@ constexpr int WAIT_FOREVER = -1;      // poll's timeout
 constexpr unsigned EVDEV_OFFSET = 8;  // xkb's key codes are wl_keyboard's plus 8
 
 // Buffers the compositor may hold at once: one shown, one on its way, one for us to fill. They
-// are the window's size in pixels at buffer scale 1: a display scale (wl_output.scale) would
-// make them that many times larger and set wl_surface.set_buffer_scale to match.
+// are the window's size times its buffer scale (wayland_scale.h), each picture pixel a whole
+// block, and the surface is told that scale: it stays the window's size on the screen.
 constexpr std::size_t BUFFER_COUNT = 3;
 // The kit's pixels (picture.h), 0x00RRGGBB in 32 bits: wl_shm's XRGB8888 as they are.
 constexpr std::uint32_t PIXEL_FORMAT = WL_SHM_FORMAT_XRGB8888;
 
-// The versions we speak: damage in buffer pixels needs wl_compositor 4; wl_seat 5 is enough
+// The versions we speak: damage in buffer pixels needs wl_compositor 4, the surface's preferred
+// scale 6 (where this libwayland knows it); wl_output 2 tells its scale; wl_seat 5 is enough
 // for pointer frames; xdg_wm_base 1 and the decoration manager 1 have all we use.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr std::uint32_t COMPOSITOR_VERSION = WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION;
+#else
 constexpr std::uint32_t COMPOSITOR_VERSION = 4;
+#endif
+constexpr std::uint32_t OUTPUT_VERSION = 2;
 constexpr std::uint32_t SHM_VERSION = 1;
 constexpr std::uint32_t SEAT_VERSION = 5;
 constexpr std::uint32_t WM_BASE_VERSION = 1;
@@ -93,6 +102,14 @@ std::string ServerName() {
   _exit(DISPLAY_LOST_STATUS);
 }
 
+// One output the compositor has, and its scale.
+struct Output {
+  wl_output* output = nullptr;
+  std::uint32_t name = 0;  // the registry's
+  int scale = MIN_SCALE;
+  bool entered = false;  // our surface is on it
+};
+
 // One shared-memory buffer of the window's size, and what changed since it was last shown.
 struct Buffer {
   wl_buffer* buffer = nullptr;
@@ -103,8 +120,8 @@ struct Buffer {
 
 class WaylandDisplay : public Display {
  public:
-  WaylandDisplay(wl_display* display, int width, int height)
-      : display_(display), width_(width), height_(height) {
+  WaylandDisplay(wl_display* display, int width, int height, int scale)
+      : display_(display), width_(width), height_(height), asked_(scale) {
     open = this;
   }
 
@@ -115,11 +132,9 @@ class WaylandDisplay : public Display {
     if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
     if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
-    for (Buffer& b : buffers_) {
-      if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
-    }
-    if (memory_ != nullptr) munmap(memory_, memoryBytes_);
+    DropBuffers();
     if (surface_ != nullptr) wl_surface_destroy(surface_);
+    for (Output& o : outputs_) wl_output_destroy(o.output);
     if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
     if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
     if (xkb_ != nullptr) xkb_context_unref(xkb_);
@@ -147,6 +162,8 @@ class WaylandDisplay : public Display {
     if (wmBase_ == nullptr) return Failed("offers no xdg_wm_base (xdg-shell)", error);
     xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     surface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_add_listener(surface_, &SURFACE_LISTENER, this);
+    scale_ = BufferScaleOf(asked_, 0, {});
     if (!MakeBuffers()) return Failed("gave no shared-memory buffer", error);
     if (decorations_ != nullptr) {
       MakeToplevel();
@@ -264,8 +281,9 @@ class WaylandDisplay : public Display {
     Buffer& buffer = buffers_[0];
     CopyRows(*picture_, {0, 0, width_, height_}, buffer.pixels);
     buffer.stale = {};
+    wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, buffer.buffer, 0, 0);
-    wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+    wl_surface_damage_buffer(surface_, 0, 0, width_ * scale_, height_ * scale_);
     buffer.busy = true;
     wl_callback* frame = wl_surface_frame(surface_);
     wl_callback_add_listener(frame, &FIRST_FRAME_LISTENER, this);
@@ -295,24 +313,27 @@ class WaylandDisplay : public Display {
     for (Buffer& other : buffers_) {
       if (&other != free) other.stale = Union(other.stale, pending_);
     }
+    const Rect damage = DeviceArea(pending_, scale_);
+    wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, free->buffer, 0, 0);
-    wl_surface_damage_buffer(surface_, pending_.x, pending_.y, pending_.w, pending_.h);
+    wl_surface_damage_buffer(surface_, damage.x, damage.y, damage.w, damage.h);
     free->busy = true;
     wl_surface_commit(surface_);
     pending_ = {};
     Flush();
   }
 
+  // `area` of the picture into a buffer, in whole blocks of the buffer scale.
   void CopyRows(const Picture& picture, const Rect& area, Pixel* to) const {
-    for (int y = area.y; y < area.Bottom(); ++y) {
-      const Pixel* row = picture.Row(y);
-      std::copy(row + area.x, row + area.Right(),
-                to + static_cast<std::size_t>(y) * width_ + area.x);
-    }
+    ScaleArea(picture, area, scale_, to, width_ * scale_);
   }
 
+  // The buffers at the buffer scale now chosen.
   bool MakeBuffers() {
-    const std::size_t one = static_cast<std::size_t>(width_) * height_ * sizeof(Pixel);
+    const int deviceWidth = width_ * scale_;
+    const int deviceHeight = height_ * scale_;
+    const std::size_t one =
+        static_cast<std::size_t>(deviceWidth) * deviceHeight * sizeof(Pixel);
     memoryBytes_ = one * BUFFER_COUNT;
     const int fd = memfd_create("kaprenia-window", MFD_CLOEXEC);
     if (fd < 0) return false;
@@ -327,11 +348,11 @@ class WaylandDisplay : public Display {
     }
     memory_ = memory;
     wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(memoryBytes_));
-    const int stride = width_ * static_cast<int>(sizeof(Pixel));
+    const int stride = deviceWidth * static_cast<int>(sizeof(Pixel));
     for (std::size_t i = 0; i < BUFFER_COUNT; ++i) {
       Buffer& b = buffers_[i];
-      b.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(i * one), width_,
-                                           height_, stride, PIXEL_FORMAT);
+      b.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(i * one), deviceWidth,
+                                           deviceHeight, stride, PIXEL_FORMAT);
       b.pixels = reinterpret_cast<Pixel*>(static_cast<char*>(memory) + i * one);
       b.stale = {0, 0, width_, height_};
       wl_buffer_add_listener(b.buffer, &BUFFER_LISTENER, this);
@@ -339,6 +360,33 @@ class WaylandDisplay : public Display {
     wl_shm_pool_destroy(pool);  // the buffers keep the memory
     close(fd);
     return true;
+  }
+
+  void DropBuffers() {
+    for (Buffer& b : buffers_) {
+      if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+      b = {};
+    }
+    if (memory_ != nullptr) munmap(memory_, memoryBytes_);
+    memory_ = nullptr;
+  }
+
+  // The buffer scale again, after the compositor told a new scale: at a new one the buffers are
+  // made anew and the whole picture committed in them. A wl_shm buffer the compositor still
+  // shows may go: it has the pixels (wl_shm's pool keeps them until it lets go).
+  void Rescale() {
+    std::vector<int> entered;
+    for (const Output& o : outputs_) {
+      if (o.entered) entered.push_back(o.scale);
+    }
+    const int scale = BufferScaleOf(asked_, preferred_, entered);
+    if (scale == scale_) return;
+    DropBuffers();
+    scale_ = scale;
+    if (!MakeBuffers()) Lost(display_);
+    if (!shown_ || picture_ == nullptr) return;
+    pending_ = picture_->Bounds();
+    CommitPending();
   }
 
   // The compositor's frame: our own xdg_toplevel, with server-side decorations asked for.
@@ -393,13 +441,75 @@ class WaylandDisplay : public Display {
     } else if (what == wl_seat_interface.name && self->seat_ == nullptr) {
       self->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, SEAT_VERSION));
       wl_seat_add_listener(self->seat_, &SEAT_LISTENER, self);
+    } else if (what == wl_output_interface.name) {
+      Output o;
+      o.output = static_cast<wl_output*>(bind(&wl_output_interface, OUTPUT_VERSION));
+      o.name = name;
+      wl_output_add_listener(o.output, &OUTPUT_LISTENER, self);
+      self->outputs_.push_back(o);
     } else if (what == zxdg_decoration_manager_v1_interface.name && self->decorations_ == nullptr) {
       self->decorations_ = static_cast<zxdg_decoration_manager_v1*>(
           bind(&zxdg_decoration_manager_v1_interface, DECORATION_VERSION));
     }
   }
-  static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+  // An output unplugged: the window may be on others now, at their scale.
+  static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    auto& outputs = self->outputs_;
+    const auto gone =
+        std::find_if(outputs.begin(), outputs.end(), [name](const Output& o) { return o.name == name; });
+    if (gone == outputs.end()) return;
+    wl_output_destroy(gone->output);
+    outputs.erase(gone);
+    self->Rescale();
+  }
   static constexpr wl_registry_listener REGISTRY_LISTENER{Global, GlobalRemove};
+
+  Output* OutputOf(wl_output* output) {
+    for (Output& o : outputs_) {
+      if (o.output == output) return &o;
+    }
+    return nullptr;
+  }
+
+  // Each output's scale as it comes; used once the output's description is done.
+  static void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {}
+  static void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t,
+                         std::int32_t) {}
+  static void OutputDone(void* data, wl_output*) { static_cast<WaylandDisplay*>(data)->Rescale(); }
+  static void OutputScale(void* data, wl_output* output, std::int32_t factor) {
+    if (Output* o = static_cast<WaylandDisplay*>(data)->OutputOf(output)) o->scale = factor;
+  }
+  static void OutputName(void*, wl_output*, const char*) {}
+  static void OutputDescription(void*, wl_output*, const char*) {}
+  static constexpr wl_output_listener OUTPUT_LISTENER{OutputGeometry, OutputMode, OutputDone,
+                                                      OutputScale,    OutputName, OutputDescription};
+
+  // The outputs our surface is on, and the scale the compositor would have it drawn at.
+  static void SurfaceEnter(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if (Output* o = self->OutputOf(output)) o->entered = true;
+    self->Rescale();
+  }
+  static void SurfaceLeave(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    if (Output* o = self->OutputOf(output)) o->entered = false;
+    self->Rescale();
+  }
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+  static void SurfacePreferredScale(void* data, wl_surface*, std::int32_t factor) {
+    auto* self = static_cast<WaylandDisplay*>(data);
+    self->preferred_ = factor;
+    self->Rescale();
+  }
+  static void SurfacePreferredTransform(void*, wl_surface*, std::uint32_t) {}
+  static constexpr wl_surface_listener SURFACE_LISTENER{SurfaceEnter, SurfaceLeave,
+                                                        SurfacePreferredScale,
+                                                        SurfacePreferredTransform};
+#else
+  static constexpr wl_surface_listener SURFACE_LISTENER{SurfaceEnter, SurfaceLeave};
+#endif
 
   // Answered at once, wherever the thread is reading: the compositor never thinks us hung.
   static void Ping(void*, xdg_wm_base* base, std::uint32_t serial) {
@@ -457,7 +567,8 @@ class WaylandDisplay : public Display {
   static constexpr wl_seat_listener SEAT_LISTENER{Capabilities, SeatName};
 
   // The pointer's place on our surface, in its pixels (a press on the window keeps the pointer
-  // ours until its release, wherever that is).
+  // ours until its release, wherever that is): surface coordinates are the picture's at any
+  // buffer scale.
   void PointerAt(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     if (surface != nullptr) onSurface_ = surface == surface_;
     pointerX_ = static_cast<int>(std::floor(wl_fixed_to_double(x)));
@@ -575,6 +686,10 @@ class WaylandDisplay : public Display {
   wl_display* display_;
   int width_;
   int height_;
+  int asked_;                    // OpenDisplay's scale: DESKTOP_SCALE follows the compositor
+  int scale_ = MIN_SCALE;        // the buffers' now
+  int preferred_ = 0;            // the surface's preferred_buffer_scale; 0: none sent
+  std::vector<Output> outputs_;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
@@ -628,7 +743,7 @@ libdecor_frame_interface WaylandDisplay::FRAME_LISTENER{WaylandDisplay::FrameCon
 }  // namespace
 
 std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, int /*y*/,
-                                            int /*scale*/, std::string& error) {
+                                            int scale, std::string& error) {
   if (width < 1 || height < 1) {
     error = "a Wayland window is at least 1 pixel wide and high";
     return nullptr;
@@ -651,7 +766,7 @@ std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, in
         "the Wayland compositor \"" + name + "\" cannot be reached (" + std::strerror(errno) + ")";
     return nullptr;
   }
-  auto window = std::make_unique<WaylandDisplay>(display, width, height);
+  auto window = std::make_unique<WaylandDisplay>(display, width, height, scale);
   if (!window->Open(error)) return nullptr;
   return window;
 }

@@ -8,7 +8,8 @@
 
 #include "display.h"
 
-// Opens a width x height window on the compositor named by WAYLAND_DISPLAY (a compositor places
+// Opens a width x height window on the compositor named by WAYLAND_DISPLAY, each pixel `scale`
+// buffer pixels a side (DESKTOP_SCALE: the compositor's scale for it; a compositor places
 // its windows itself: x and y are not asked for). On failure returns null with the reason in
 // `error`. From then on a lost compositor prints one line on standard error and ends the process
 // at once with a failure status.
