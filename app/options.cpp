@@ -22,9 +22,9 @@ constexpr const char* TRY_HELP = "Try 'kaprenia --help'.\n";
 
 constexpr const char* USAGE_HEAD =
     "Usage: kaprenia [--help | --version] [--scale N]\n"
-    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from a\n"
-    "random first row in 2 to 8 colours and a random formula, 500 generations of 1001\n"
-    "cells, one pixel per cell (the right two pixel columns stay white).\n"
+    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from\n"
+    "a random first row in 2 to 8 colours and a random formula, 500 generations of\n"
+    "1001 cells, one pixel per cell (the right two pixel columns stay white).\n"
     "\n"
     "Controls (a key acts as a left click on its control):\n";
 
