@@ -6,6 +6,7 @@
 // Other targets have no page: the tests skip there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <optional>
@@ -293,10 +294,18 @@ constexpr OldBrowser OLD_BROWSERS[] = {
 constexpr const char* TOO_OLD = "This browser is too old for Kaprenia: it lacks ";
 constexpr const char* NEEDED_BROWSERS =
     "Kaprenia runs in Chrome or Edge 103, Firefox 113 or Safari 16.4, or a later version.";
-// Whether the page set an exit status and whether it started the program, as the page holds them.
-constexpr const char* ENDED_AND_STARTED = R"(
-  return ("exitStatus" in document.documentElement.dataset) + " " +
+// Once every script of the page has run: what the page decided of the program's start, whether
+// it set an exit status and whether it started the program, as the page holds them.
+constexpr const char* DECIDED_ENDED_AND_STARTED = R"(
+  if (document.readyState !== "complete") {
+    await new Promise((loaded) => window.addEventListener("load", loaded));
+  }
+  const root = document.documentElement.dataset;
+  return (root.start || "undecided") + ": " + ("exitStatus" in root) + " " +
          (typeof Module !== "undefined" && "kapreniaPage" in Module);)";
+// Decisions after which nothing is left to run that could start or end the program: the page
+// refused to make it, or the runtime's script failed before it asked.
+constexpr const char* NEVER_STARTED[] = {"refused: false false", "not asked: false false"};
 
 class OldBrowserTest : public ::testing::TestWithParam<OldBrowser> {};
 
@@ -308,9 +317,11 @@ TEST_P(OldBrowserTest, ThePageSaysTheBrowserIsTooOldAndNeverThatTheProgramEnded)
   EXPECT_NE(text->find(TOO_OLD + std::string(GetParam().lacks) + ". " + NEEDED_BROWSERS),
             std::string::npos)
       << *text;
-  // Its turns in the page's loop: any error of the runtime's script would be told by now.
-  std::this_thread::sleep_for(PASSES);
-  EXPECT_EQ(RunInPage(*program, ENDED_AND_STARTED), "false false") << program->Stderr();
+  const std::optional<std::string> decided = RunInPage(*program, DECIDED_ENDED_AND_STARTED);
+  ASSERT_TRUE(decided) << program->Stderr();
+  EXPECT_NE(std::find(std::begin(NEVER_STARTED), std::end(NEVER_STARTED), *decided),
+            std::end(NEVER_STARTED))
+      << *decided << "\n" << program->Stderr();
   const std::optional<std::string> later = PageText(*program);
   ASSERT_TRUE(later);
   EXPECT_EQ(later->find("ended"), std::string::npos) << *later;
