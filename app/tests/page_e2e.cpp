@@ -205,6 +205,38 @@ TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
       << "the picture did not come back";
 }
 
+// A page where every face measures but draws nothing, counting what it is asked to draw: with no
+// selection there is no label to draw, so every call is a face tried.
+constexpr const char* COUNTED_FACELESS = R"(
+  window.kapreniaTrials = 0;
+  for (const C of [self.CanvasRenderingContext2D, self.OffscreenCanvasRenderingContext2D]) {
+    if (C) C.prototype.fillText = function () { ++window.kapreniaTrials; };
+  })";
+constexpr const char* TRIALS = "return String(window.kapreniaTrials);";
+
+// A font the browser cannot give is found out once: the second figure's panel asks for the same
+// fonts as the first's, and no face is tried again (the failure is still told once, at the start).
+TEST(PageE2e, AFontNoFaceDrawsIsTriedOnce) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage(COUNTED_FACELESS);
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  const std::optional<Picture> first = program->WaitForPicture(FigureDone, SCREEN_TIMEOUT);
+  ASSERT_TRUE(first) << "no figure";
+  const std::optional<std::string> afterFirst = RunInPage(*program, TRIALS);
+  ASSERT_TRUE(afterFirst);
+  EXPECT_NE(*afterFirst, "0") << "no face tried";
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  // Another formula's figure, and its panel drawn after it.
+  ASSERT_TRUE(program->WaitForPicture(
+      [&](const Picture& p) { return FigureDone(p) && !SameArea(p, *first, FIGURE_AREA); },
+      SCREEN_TIMEOUT))
+      << "no second figure";
+  EXPECT_EQ(RunInPage(*program, TRIALS), afterFirst) << "faces tried again";
+  const std::string printed = program->Stdout();
+  EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+
 // Where a browser call fails: the program resumes from a pause (the idle loop's) or from a
 // figure's yield (it gives the thread back a frame at a time), and an error may escape either.
 // The canvas is broken by a script that runs before the page's own, as the page's own code:
