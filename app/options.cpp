@@ -33,7 +33,7 @@ struct ControlHelp {
   int code;
   const char* does;
 };
-constexpr std::array<ControlHelp, 6> CONTROL_HELP{{
+constexpr std::array<ControlHelp, CONTROLS.size()> CONTROL_HELP{{
     {BTN_UP, "one colour more (up to 8)"},
     {BTN_DOWN, "one colour fewer (down to 2)"},
     {BTN_GO, "a figure with a new random formula"},
@@ -41,7 +41,19 @@ constexpr std::array<ControlHelp, 6> CONTROL_HELP{{
     {BTN_REDRAW, "the same formula, from a new first row"},
     {BTN_EXIT, "end the program"},
 }};
-static_assert(CONTROL_HELP.size() == CONTROLS.size(), "every control has its line");
+
+// A control left out of the list would have an empty line.
+constexpr bool EveryControlHasOneLine() {
+  for (const Control& c : CONTROLS) {
+    int lines = 0;
+    for (const ControlHelp& help : CONTROL_HELP) {
+      if (help.code == c.code && help.does != nullptr) ++lines;
+    }
+    if (lines != 1) return false;
+  }
+  return true;
+}
+static_assert(EveryControlHasOneLine(), "every control has its one line");
 
 constexpr const char* CONTROL_INDENT = "  ";
 constexpr std::size_t KEYS_GAP = 3;  // spaces after the longest keys, before the names
