@@ -23,15 +23,13 @@ Click ControlPoint(const window& w, int code) {
 }
 
 void BindKeys(window& w) {
-  std::vector<KeyLegend> legend;
   for (const Control& c : CONTROLS) {
     const Click point = ControlPoint(w, c.code);
     for (const Key& key : c.keys) {
       if (key != NO_KEY) w.BindKey(key, point.type, point.x, point.y);
     }
-    if (!KeyNamesOf(c).empty()) legend.push_back({KeyNamesOf(c), NameOf(c)});
   }
-  w.DescribeKeys(legend);
+  w.DescribeKeys(KeyLineOf(CONTROLS));
 }
 
 int ButtonClicked(window& w) {

@@ -24,9 +24,9 @@ constexpr const char* TRY_HELP = "Try 'kaprenia --help'.\n";
 
 constexpr const char* USAGE_HEAD =
     "Usage: kaprenia [--help | --version] [--scale N] [--window-system wayland|x11]\n"
-    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from a\n"
-    "random first row in 2 to 8 colours and a random formula, 500 generations of 1001\n"
-    "cells, one pixel per cell (the right two pixel columns stay white).\n"
+    "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from\n"
+    "a random first row in 2 to 8 colours and a random formula, 500 generations of\n"
+    "1001 cells, one pixel per cell (the right two pixel columns stay white).\n"
     "\n"
     "Controls (a key acts as a left click on its control):\n";
 
@@ -35,7 +35,7 @@ struct ControlHelp {
   int code;
   const char* does;
 };
-constexpr std::array<ControlHelp, 6> CONTROL_HELP{{
+constexpr std::array<ControlHelp, CONTROLS.size()> CONTROL_HELP{{
     {BTN_UP, "one colour more (up to 8)"},
     {BTN_DOWN, "one colour fewer (down to 2)"},
     {BTN_GO, "a figure with a new random formula"},
@@ -43,7 +43,19 @@ constexpr std::array<ControlHelp, 6> CONTROL_HELP{{
     {BTN_REDRAW, "the same formula, from a new first row"},
     {BTN_EXIT, "end the program"},
 }};
-static_assert(CONTROL_HELP.size() == CONTROLS.size(), "every control has its line");
+
+// A control left out of the list would have an empty line.
+constexpr bool EveryControlHasOneLine() {
+  for (const Control& c : CONTROLS) {
+    int lines = 0;
+    for (const ControlHelp& help : CONTROL_HELP) {
+      if (help.code == c.code && help.does != nullptr) ++lines;
+    }
+    if (lines != 1) return false;
+  }
+  return true;
+}
+static_assert(EveryControlHasOneLine(), "every control has its one line");
 
 constexpr const char* CONTROL_INDENT = "  ";
 constexpr std::size_t KEYS_GAP = 3;  // spaces after the longest keys, before the names

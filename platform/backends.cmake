@@ -168,8 +168,8 @@ elseif(KAPRENIA_BACKEND STREQUAL "web")
   set(KAPRENIA_BACKEND_PAUSE "")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_web)
   # Node has no canvas to draw text with: the canvas's text is tested in the page (web.e2e.*),
-  # here only how it names a face in CSS.
-  set(KAPRENIA_BACKEND_TEXT_TESTS web/tests/css_family_test.cpp)
+  # here only how it names a face in CSS and how it fits a line box to a cell.
+  set(KAPRENIA_BACKEND_TEXT_TESTS web/tests/css_family_test.cpp web/tests/canvas_fit_test.cpp)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)
   set(KAPRENIA_FONTS_IN_UNIT_TESTS OFF)
   set(KAPRENIA_TESTS_CAPTURE_OUTPUT OFF)

@@ -54,7 +54,7 @@ class Display {
   virtual void BindKey(const Key& /*key*/) {}
   // The bound keys as a user reads them. A display with room for words beside its picture (a
   // page, under its canvas) shows them; a window ignores them.
-  virtual void DescribeKeys(std::span<const KeyLegend> /*legend*/) {}
+  virtual void DescribeKeys(std::span<const KeyLegendPiece> /*legend*/) {}
 
   // Where the display tells a call of the window system that failed and what it could not do
   // (the picture not shown): the kit prints it as a failed drawing operation and carries on.

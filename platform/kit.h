@@ -58,13 +58,15 @@ inline constexpr int KEY_ESCAPE = 0x110002;
 inline constexpr int KEY_UP = 0x110003;  // the arrow keys
 inline constexpr int KEY_DOWN = 0x110004;
 
-// Keys that stand for one thing, as a user reads them: their names ("G", "Ctrl+Q") and what they
-// stand for ("GO").
-struct KeyLegend {
-  std::vector<std::string> keys;
-  std::string what;
-  friend bool operator==(const KeyLegend&, const KeyLegend&) = default;
+// A piece of the line that tells the keys, as a user reads it ("G or Return GO, Q EXIT"): a key's
+// name ("G", "Ctrl+Q"), shown as a key's cap where the display can, or the words between. The
+// program writes every word of the line; the display only shows it.
+struct KeyLegendPiece {
+  std::string text;
+  bool key = false;  // a key's name, not words between
+  friend bool operator==(const KeyLegendPiece&, const KeyLegendPiece&) = default;
 };
+using KeyLegend = std::vector<KeyLegendPiece>;
 
 // x, y: top-left corner; w, h: size. Empty when w or h is not positive.
 struct Rect {

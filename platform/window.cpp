@@ -141,7 +141,7 @@ void window::BindKey(const Key& key, clicktype type, int x, int y) {
   display_->BindKey(key);
 }
 
-void window::DescribeKeys(const std::vector<KeyLegend>& legend) { display_->DescribeKeys(legend); }
+void window::DescribeKeys(const KeyLegend& legend) { display_->DescribeKeys(legend); }
 
 void window::SetFont(int size, int style, fontfamily family, const std::string& name) {
   HandleMessageNowAndThen();

@@ -62,7 +62,7 @@ class window {
   // would, when the message is handled. Keys without a binding do nothing.
   void BindKey(const Key& key, clicktype type, int x, int y);
   // Tells the display what the bound keys stand for, where it shows such words (a page).
-  void DescribeKeys(const std::vector<KeyLegend>& legend);
+  void DescribeKeys(const KeyLegend& legend);
 
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }

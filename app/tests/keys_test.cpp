@@ -16,10 +16,9 @@
 #include "headless_window.h"
 #include "key_names.h"
 
-// Found by GoogleTest beside KeyLegend, in the global namespace.
-inline void PrintTo(const KeyLegend& l, std::ostream* out) {
-  *out << l.what << ":";
-  for (const std::string& key : l.keys) *out << " " << key;
+// Found by GoogleTest beside KeyLegendPiece, in the global namespace.
+inline void PrintTo(const KeyLegendPiece& p, std::ostream* out) {
+  *out << (p.key ? "[" : "\"") << p.text << (p.key ? "]" : "\"");
 }
 
 namespace {
@@ -75,25 +74,39 @@ TEST(KeysTest, NoKeyActsBeforeStartUp) {
 class LegendDisplay : public HeadlessDisplay {
  public:
   using HeadlessDisplay::HeadlessDisplay;
-  void DescribeKeys(std::span<const KeyLegend> legend) override {
+  void DescribeKeys(std::span<const KeyLegendPiece> legend) override {
     told.emplace_back(legend.begin(), legend.end());
   }
-  std::vector<std::vector<KeyLegend>> told;
+  std::vector<KeyLegend> told;
 };
 
-// The display is told once, in the table's order, each control's keys (none for a control
-// without) and name: the page's key line.
+// The display is told once the whole key line, every word of it (the page adds none): each
+// control's keys as --help writes them, and its name; every key a piece of its own.
 TEST(KeysTest, StartUpTellsTheDisplayEachControlsKeysAndName) {
   auto shown = std::make_unique<LegendDisplay>(WIDTH, HEIGHT);
   LegendDisplay& display = *shown;
   window w(std::move(shown), WIDTH, HEIGHT);
   StartUp(w, MAX_COLORS);
-  std::vector<KeyLegend> expected;
-  for (const Control& c : CONTROLS) {
-    if (c.keys[0] != NO_KEY || c.keys[1] != NO_KEY) expected.push_back({KeyNamesOf(c), NameOf(c)});
-  }
   ASSERT_EQ(display.told.size(), 1u);
-  EXPECT_EQ(display.told[0], expected);
+  const KeyLegend& told = display.told[0];
+  EXPECT_EQ(told, KeyLineOf(CONTROLS));
+  std::string line;
+  std::vector<std::string> keys;
+  for (const KeyLegendPiece& piece : told) {
+    line += piece.text;
+    if (piece.key) keys.push_back(piece.text);
+  }
+  std::vector<std::string> expectedKeys;
+  std::size_t after = 0;
+  for (const Control& c : CONTROLS) {
+    const std::vector<std::string> names = KeyNamesOf(c);
+    if (names.empty()) continue;
+    expectedKeys.insert(expectedKeys.end(), names.begin(), names.end());
+    const std::size_t at = line.find(KeysOf(c) + " " + NameOf(c), after);
+    EXPECT_NE(at, std::string::npos) << NameOf(c) << " in " << line;
+    if (at != std::string::npos) after = at;
+  }
+  EXPECT_EQ(keys, expectedKeys);
 }
 
 // EXIT's point follows the window's width, as its click region does.

@@ -6,6 +6,7 @@
 // Other targets have no page: the tests skip there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <optional>
@@ -204,6 +205,38 @@ TEST(PageE2e, ACanvasThatLostItsPictureIsPaintedWholeByTheNextPass) {
       << "the picture did not come back";
 }
 
+// A page where every face measures but draws nothing, counting what it is asked to draw: with no
+// selection there is no label to draw, so every call is a face tried.
+constexpr const char* COUNTED_FACELESS = R"(
+  window.kapreniaTrials = 0;
+  for (const C of [self.CanvasRenderingContext2D, self.OffscreenCanvasRenderingContext2D]) {
+    if (C) C.prototype.fillText = function () { ++window.kapreniaTrials; };
+  })";
+constexpr const char* TRIALS = "return String(window.kapreniaTrials);";
+
+// A font the browser cannot give is found out once: the second figure's panel asks for the same
+// fonts as the first's, and no face is tried again (the failure is still told once, at the start).
+TEST(PageE2e, AFontNoFaceDrawsIsTriedOnce) {
+  if (!OnAPage()) GTEST_SKIP() << NO_PAGE;
+  std::unique_ptr<Program> program = StartPage(COUNTED_FACELESS);
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  const std::optional<Picture> first = program->WaitForPicture(FigureDone, SCREEN_TIMEOUT);
+  ASSERT_TRUE(first) << "no figure";
+  const std::optional<std::string> afterFirst = RunInPage(*program, TRIALS);
+  ASSERT_TRUE(afterFirst);
+  EXPECT_NE(*afterFirst, "0") << "no face tried";
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  // Another formula's figure, and its panel drawn after it.
+  ASSERT_TRUE(program->WaitForPicture(
+      [&](const Picture& p) { return FigureDone(p) && !SameArea(p, *first, FIGURE_AREA); },
+      SCREEN_TIMEOUT))
+      << "no second figure";
+  EXPECT_EQ(RunInPage(*program, TRIALS), afterFirst) << "faces tried again";
+  const std::string printed = program->Stdout();
+  EXPECT_EQ(printed.rfind("Fatal Error: ", 0), 0u) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+
 // Where a browser call fails: the program resumes from a pause (the idle loop's) or from a
 // figure's yield (it gives the thread back a frame at a time), and an error may escape either.
 // The canvas is broken by a script that runs before the page's own, as the page's own code:
@@ -293,10 +326,18 @@ constexpr OldBrowser OLD_BROWSERS[] = {
 constexpr const char* TOO_OLD = "This browser is too old for Kaprenia: it lacks ";
 constexpr const char* NEEDED_BROWSERS =
     "Kaprenia runs in Chrome or Edge 103, Firefox 113 or Safari 16.4, or a later version.";
-// Whether the page set an exit status and whether it started the program, as the page holds them.
-constexpr const char* ENDED_AND_STARTED = R"(
-  return ("exitStatus" in document.documentElement.dataset) + " " +
+// Once every script of the page has run: what the page decided of the program's start, whether
+// it set an exit status and whether it started the program, as the page holds them.
+constexpr const char* DECIDED_ENDED_AND_STARTED = R"(
+  if (document.readyState !== "complete") {
+    await new Promise((loaded) => window.addEventListener("load", loaded));
+  }
+  const root = document.documentElement.dataset;
+  return (root.start || "undecided") + ": " + ("exitStatus" in root) + " " +
          (typeof Module !== "undefined" && "kapreniaPage" in Module);)";
+// Decisions after which nothing is left to run that could start or end the program: the page
+// refused to make it, or the runtime's script failed before it asked.
+constexpr const char* NEVER_STARTED[] = {"refused: false false", "not asked: false false"};
 
 class OldBrowserTest : public ::testing::TestWithParam<OldBrowser> {};
 
@@ -308,9 +349,11 @@ TEST_P(OldBrowserTest, ThePageSaysTheBrowserIsTooOldAndNeverThatTheProgramEnded)
   EXPECT_NE(text->find(TOO_OLD + std::string(GetParam().lacks) + ". " + NEEDED_BROWSERS),
             std::string::npos)
       << *text;
-  // Its turns in the page's loop: any error of the runtime's script would be told by now.
-  std::this_thread::sleep_for(PASSES);
-  EXPECT_EQ(RunInPage(*program, ENDED_AND_STARTED), "false false") << program->Stderr();
+  const std::optional<std::string> decided = RunInPage(*program, DECIDED_ENDED_AND_STARTED);
+  ASSERT_TRUE(decided) << program->Stderr();
+  EXPECT_NE(std::find(std::begin(NEVER_STARTED), std::end(NEVER_STARTED), *decided),
+            std::end(NEVER_STARTED))
+      << *decided << "\n" << program->Stderr();
   const std::optional<std::string> later = PageText(*program);
   ASSERT_TRUE(later);
   EXPECT_EQ(later->find("ended"), std::string::npos) << *later;

@@ -252,7 +252,9 @@ windows-installer)
 
   # While the program runs (its window is up), the uninstaller refuses and removes nothing. Its
   # error level reaches the caller only from a copy run with _?=<folder> (NSIS's own way).
-  wine "$dir/kaprenia.exe" >"$work/running.log" 2>&1 &
+  # Not through the function: $! must be Wine's own process (setarch execs it), which the kill
+  # below ends, not a subshell that would leave it running.
+  "${WINE_UNRANDOMIZED[@]}" "$(type -P wine)" "$dir/kaprenia.exe" >"$work/running.log" 2>&1 &
   running=$!
   windows=""
   for _ in $(seq "$WINDOW_POLLS"); do

@@ -51,6 +51,20 @@ TEST(KeysOfTest, JoinsTheKeysInTheTablesOrderAndLeavesOutNone) {
             (std::vector<std::string>{"X", "Y"}));
 }
 
+// The key line's pieces, every word of it: keys as caps, the words between as text, a control
+// without keys left out.
+TEST(KeyLineOfTest, EachControlsKeysThenItsNameInTheTablesOrder) {
+  const Control controls[] = {
+      Made(Shape::BOX, "Go", {{{'g'}, {KEY_RETURN}}}),
+      Made(Shape::BOX, "Quiet", {{NO_KEY, NO_KEY}}),
+      Made(Shape::UP_ARROW, nullptr, {{{KEY_UP, true}, NO_KEY}}),
+  };
+  const KeyLegend expected{{"G", true}, {" or "},          {"Return", true}, {" Go"},
+                           {", "},      {"Ctrl+Up", true}, {" the up arrow"}};
+  EXPECT_EQ(KeyLineOf(controls), expected);
+  EXPECT_EQ(KeyLineOf(std::span<const Control>{}), KeyLegend{});
+}
+
 TEST(NameOfTest, ABoxIsItsLabelAnArrowItsDirection) {
   EXPECT_EQ(NameOf(Made(Shape::BOX, "Some Label", {})), "Some Label");
   EXPECT_EQ(NameOf(Made(Shape::UP_ARROW, nullptr, {})), "the up arrow");

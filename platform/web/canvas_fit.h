@@ -19,8 +19,10 @@ inline constexpr int CANVAS_STEPS_PER_PIXEL = FINEST_STEPS_PER_PIXEL;
 
 inline double CanvasSize(int steps) { return static_cast<double>(steps) / CANVAS_STEPS_PER_PIXEL; }
 
-// The box in whole pixels: each side to the nearest, a half up.
+// The box in whole pixels: each side to the nearest, a half up; no box where a side is not a
+// number (the browser refused the font string).
 inline FontMetrics RoundedBox(const LineBox& box) {
+  if (!std::isfinite(box.ascent) || !std::isfinite(box.descent)) return {0, 0};
   return {static_cast<int>(std::floor(box.ascent + 0.5)),
           static_cast<int>(std::floor(box.descent + 0.5))};
 }

@@ -205,8 +205,9 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
     face_ = known->second.face;
     metrics_ = known->second.metrics;
     underline_ = (style & FONT_UNDERLINED) != 0;
-    lastError_.clear();
-    return true;
+    if (face_.empty()) error = known->second.error;
+    lastError_ = face_.empty() ? error : std::string();
+    return !face_.empty();
   }
   if (kaprenia_text_ready() == 0) {
     error = "no canvas to draw text with: not running in a browser";
@@ -233,7 +234,6 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
         face_ = font;
         metrics_ = metrics;
         underline_ = (style & FONT_UNDERLINED) != 0;
-        fitted_[key] = {face_, metrics_};
         break;
       }
     }
@@ -241,6 +241,7 @@ bool CanvasText::Select(int cellHeight, int style, fontfamily family, const std:
       const std::string asked = named ? "font \"" + name + "\"" : families.front() + " font";
       error = "the browser draws no text in any face: no " + asked + " and none to stand in for it";
     }
+    fitted_[key] = {face_, metrics_, face_.empty() ? error : std::string()};
   }
   lastError_ = face_.empty() ? error : std::string();
   return !face_.empty();

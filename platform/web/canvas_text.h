@@ -19,10 +19,12 @@ class CanvasText : public TextEngine {
 
  private:
   // A fitted font: finding it measures text a dozen times, and the panels ask for the same few
-  // fonts again for every label.
+  // fonts again for every label. A font the browser cannot give is kept too (no face, and why),
+  // or every label would try each family again.
   struct Fitted {
     std::string face;
     FontMetrics metrics;
+    std::string error;  // why there is no face, where there is none
   };
   using FontKey = std::tuple<int, int, fontfamily, std::string>;  // Select's arguments
 
@@ -30,8 +32,9 @@ class CanvasText : public TextEngine {
   FontMetrics metrics_;
   bool underline_ = false;
   std::string lastError_;
-  // What the browser gave before: a page's fonts do not change while it runs, and reading the
-  // canvas back (each Render) costs more than a dozen of a figure's rows.
+  // What the browser gave or refused before: a page's fonts do not change while it runs, and
+  // reading the canvas back (each Render and each face tried) costs more than a dozen of a
+  // figure's rows.
   std::map<FontKey, Fitted> fitted_;
   TextStore<std::string> rendered_;  // by CSS font, without the underline
 };

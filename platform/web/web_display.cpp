@@ -128,25 +128,29 @@ EM_JS(void, kaprenia_bind_key, (int code, int control), {
   Module.kapreniaPage.bound.add(code + (control ? "+ctrl" : ""));
 });
 
-// Shows the bound keys in the page's key line (#kaprenia-keys, in #keys): `legend` holds one
-// line for each thing the keys stand for, what it is, then each key's name, tab-separated. Each
-// key is a <kbd> of its own.
-EM_JS(void, kaprenia_describe_keys, (const char* legend), {
+// The page's key line (#kaprenia-keys, in #keys), a piece at a time as the program writes it:
+// emptied, then each piece appended (a key's name as a <kbd> of its own, words as they are),
+// then shown.
+EM_JS(void, kaprenia_clear_keys, (), {
+  const line = document.getElementById("kaprenia-keys");
+  if (line) line.replaceChildren();
+});
+
+EM_JS(void, kaprenia_append_keys, (const char* text, int key), {
   const line = document.getElementById("kaprenia-keys");
   if (!line) return;
-  line.replaceChildren();
-  UTF8ToString(legend).split("\n").forEach((entry, i) => {
-    const [what, ...keys] = entry.split("\t");
-    if (i > 0) line.append(", ");
-    keys.forEach((key, k) => {
-      if (k > 0) line.append(" or ");
-      const cap = document.createElement("kbd");
-      cap.textContent = key;
-      line.append(cap);
-    });
-    line.append(" " + what);
-  });
-  document.getElementById("keys").hidden = false;
+  if (key) {
+    const cap = document.createElement("kbd");
+    cap.textContent = UTF8ToString(text);
+    line.append(cap);
+  } else {
+    line.append(UTF8ToString(text));
+  }
+});
+
+EM_JS(void, kaprenia_show_keys, (), {
+  const keys = document.getElementById("keys");
+  if (keys && document.getElementById("kaprenia-keys")) keys.hidden = false;
 });
 
 EM_JS(void, kaprenia_set_title, (const char* title), { document.title = UTF8ToString(title); });
@@ -189,13 +193,10 @@ void WebDisplay::SetTitle(const std::string& title) { kaprenia_set_title(title.c
 
 void WebDisplay::BindKey(const Key& key) { kaprenia_bind_key(key.code, key.control ? 1 : 0); }
 
-void WebDisplay::DescribeKeys(std::span<const KeyLegend> legend) {
-  std::string lines;
-  for (const KeyLegend& entry : legend) {
-    lines += (lines.empty() ? "" : "\n") + entry.what;
-    for (const std::string& key : entry.keys) lines += '\t' + key;
-  }
-  kaprenia_describe_keys(lines.c_str());
+void WebDisplay::DescribeKeys(std::span<const KeyLegendPiece> legend) {
+  kaprenia_clear_keys();
+  for (const KeyLegendPiece& piece : legend) kaprenia_append_keys(piece.text.c_str(), piece.key);
+  kaprenia_show_keys();
 }
 
 void WebDisplay::Show(const Picture& picture, std::span<const Rect> areas) {

@@ -14,7 +14,7 @@ class WebDisplay : public Display {
   void Show(const Picture& picture, std::span<const Rect> areas) override;
   DisplayEvent Poll(bool now) override;
   void BindKey(const Key& key) override;
-  void DescribeKeys(std::span<const KeyLegend> legend) override;
+  void DescribeKeys(std::span<const KeyLegendPiece> legend) override;
 
  private:
   int width_;

@@ -48,6 +48,22 @@ const VIEWPORT = { width: 1280, height: 900,
 // Chromium's arguments, written once for every check that starts it (chromium_args).
 const CHROMIUM_ARGS = settings('chromium_args');
 
+// Firefox's viewport through BiDi's browsingContext.setViewport alone: puppeteer's setViewport
+// also sends emulation.setScreenOrientationOverride, which Firefox ESR 140 does not know. The page
+// is asked whether it got the size, so that a browser that took the command but not the size
+// fails here, not in the pixels.
+async function setFirefoxViewport(page) {
+  await page.mainFrame().browsingContext.setViewport({
+    viewport: { width: VIEWPORT.width, height: VIEWPORT.height },
+    devicePixelRatio: VIEWPORT.deviceScaleFactor,
+  });
+  const got = await page.evaluate(() => [innerWidth, innerHeight, devicePixelRatio]);
+  const wanted = [VIEWPORT.width, VIEWPORT.height, VIEWPORT.deviceScaleFactor];
+  if (got.some((value, i) => value !== wanted[i])) {
+    throw new Error(`Firefox's viewport is ${got.join(' x ')}, not ${wanted.join(' x ')}`);
+  }
+}
+
 const isError = (kind) => kind === 'error' || kind === 'warn' || kind === 'warning';
 
 // Chromium and Firefox: puppeteer-core's Page over either protocol.
@@ -66,7 +82,7 @@ async function launchPuppeteer(name) {
     async open(file, preloads = []) {
       if (!page) {
         [page] = await browser.pages();  // the tab the browser opened with
-        await page.setViewport(VIEWPORT);
+        await (name === 'firefox' ? setFirefoxViewport(page) : page.setViewport(VIEWPORT));
         page.on('console', (message) => {
           (isError(message.type()) ? errors : log).push(message.text() + '\n');
         });

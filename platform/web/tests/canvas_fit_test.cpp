@@ -1,10 +1,11 @@
-// The fit every text engine sizes its fonts by, on simulated metrics: for every cell height from
-// 1 to 200 and the extremes, the size found is the largest whose cell, rounded as the engine
-// rounds it, fits; no height is refused because rounding skips it. The metrics are a face's
-// proportions, reported fractionally or (as some browsers do) in whole pixels.
+// The canvas text engine's fit, on simulated metrics: for every cell height from 1 to 200 and the
+// extremes, the size found is the largest whose cell, rounded as the engine rounds it, fits; no
+// height is refused because rounding skips it. The metrics are a face's proportions, reported
+// fractionally or (as some browsers do) in whole pixels. A box the browser refused is no box.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,40 @@ TEST_P(CanvasFitTest, TakesTheLargestSizeWhoseRoundedBoxFitsEveryCellHeight) {
   EXPECT_EQ(wrong.size(), 0u) << "not the largest that fits, the first: "
                               << (wrong.empty() ? 0 : wrong[0]);
 }
+
+// A line box as the browser may report it, and the whole pixels the engine keeps of it.
+struct RoundingCase {
+  const char* name;
+  LineBox box;
+  FontMetrics rounded;
+};
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();  // a refused font
+constexpr double ENDLESS = std::numeric_limits<double>::infinity();
+const RoundingCase ROUNDING_CASES[] = {
+    {"Fractional", {17.4, 4.6}, {17, 5}},
+    {"HalvesUp", {10.5, 2.5}, {11, 3}},
+    {"Whole", {18, 4}, {18, 4}},
+    {"Nothing", {0, 0}, {0, 0}},
+    {"RefusedFont", {NOT_A_NUMBER, NOT_A_NUMBER}, {0, 0}},
+    {"AscentNotANumber", {NOT_A_NUMBER, 4}, {0, 0}},
+    {"DescentNotANumber", {18, NOT_A_NUMBER}, {0, 0}},
+    {"Endless", {ENDLESS, 4}, {0, 0}},
+    {"EndlesslyBelow", {18, -ENDLESS}, {0, 0}},
+};
+
+class RoundedBoxTest : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(RoundedBoxTest, KeepsEachSideToTheNearestPixelAndNoBoxOfWhatIsNotANumber) {
+  const RoundingCase& c = GetParam();
+  const FontMetrics rounded = RoundedBox(c.box);
+  EXPECT_EQ(rounded.ascent, c.rounded.ascent);
+  EXPECT_EQ(rounded.descent, c.rounded.descent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, RoundedBoxTest, ::testing::ValuesIn(ROUNDING_CASES),
+                         [](const ::testing::TestParamInfo<RoundingCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Metrics, CanvasFitTest, ::testing::ValuesIn(FitCases()),
                          [](const ::testing::TestParamInfo<FitCase>& c) {
