@@ -332,8 +332,7 @@ class WaylandDisplay : public Display {
   bool MakeBuffers() {
     const int deviceWidth = width_ * scale_;
     const int deviceHeight = height_ * scale_;
-    const std::size_t one =
-        static_cast<std::size_t>(deviceWidth) * deviceHeight * sizeof(Pixel);
+    const std::size_t one = static_cast<std::size_t>(deviceWidth) * deviceHeight * sizeof(Pixel);
     memoryBytes_ = one * BUFFER_COUNT;
     const int fd = memfd_create("kaprenia-window", MFD_CLOEXEC);
     if (fd < 0) return false;
@@ -456,8 +455,8 @@ class WaylandDisplay : public Display {
   static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     auto* self = static_cast<WaylandDisplay*>(data);
     auto& outputs = self->outputs_;
-    const auto gone =
-        std::find_if(outputs.begin(), outputs.end(), [name](const Output& o) { return o.name == name; });
+    const auto gone = std::find_if(outputs.begin(), outputs.end(),
+                                   [name](const Output& o) { return o.name == name; });
     if (gone == outputs.end()) return;
     wl_output_destroy(gone->output);
     outputs.erase(gone);
@@ -483,8 +482,8 @@ class WaylandDisplay : public Display {
   }
   static void OutputName(void*, wl_output*, const char*) {}
   static void OutputDescription(void*, wl_output*, const char*) {}
-  static constexpr wl_output_listener OUTPUT_LISTENER{OutputGeometry, OutputMode, OutputDone,
-                                                      OutputScale,    OutputName, OutputDescription};
+  static constexpr wl_output_listener OUTPUT_LISTENER{
+      OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputDescription};
 
   // The outputs our surface is on, and the scale the compositor would have it drawn at.
   static void SurfaceEnter(void* data, wl_surface*, wl_output* output) {
@@ -504,9 +503,8 @@ class WaylandDisplay : public Display {
     self->Rescale();
   }
   static void SurfacePreferredTransform(void*, wl_surface*, std::uint32_t) {}
-  static constexpr wl_surface_listener SURFACE_LISTENER{SurfaceEnter, SurfaceLeave,
-                                                        SurfacePreferredScale,
-                                                        SurfacePreferredTransform};
+  static constexpr wl_surface_listener SURFACE_LISTENER{
+      SurfaceEnter, SurfaceLeave, SurfacePreferredScale, SurfacePreferredTransform};
 #else
   static constexpr wl_surface_listener SURFACE_LISTENER{SurfaceEnter, SurfaceLeave};
 #endif
@@ -686,9 +684,9 @@ class WaylandDisplay : public Display {
   wl_display* display_;
   int width_;
   int height_;
-  int asked_;                    // OpenDisplay's scale: DESKTOP_SCALE follows the compositor
-  int scale_ = MIN_SCALE;        // the buffers' now
-  int preferred_ = 0;            // the surface's preferred_buffer_scale; 0: none sent
+  int asked_;              // OpenDisplay's scale: DESKTOP_SCALE follows the compositor
+  int scale_ = MIN_SCALE;  // the buffers' now
+  int preferred_ = 0;      // the surface's preferred_buffer_scale; 0: none sent
   std::vector<Output> outputs_;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
@@ -742,8 +740,8 @@ libdecor_frame_interface WaylandDisplay::FRAME_LISTENER{WaylandDisplay::FrameCon
 
 }  // namespace
 
-std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, int /*y*/,
-                                            int scale, std::string& error) {
+std::unique_ptr<Display> OpenWaylandDisplay(int width, int height, int /*x*/, int /*y*/, int scale,
+                                            std::string& error) {
   if (width < 1 || height < 1) {
     error = "a Wayland window is at least 1 pixel wide and high";
     return nullptr;
