@@ -29,15 +29,17 @@ constexpr int NO_FORMULA_YET = 1;  // formulaColors before the first GO: never a
 int main(int argc, char** argv) {
   std::string out;
   std::string err;
-  int scale = DESKTOP_SCALE;
-  const int answered = AnswerOptions(ProgramArguments(argc, argv), out, err, scale);
+  RunChoices choices;
+  const int answered =
+      AnswerOptions(ProgramArguments(argc, argv), WindowSystemNames(), choices, out, err);
   PrintAnswer(out, err);
   if (answered != KEEP_GOING) return answered;
   errorPrefix = ERROR_PREFIX;
+  ChooseWindowSystem(choices.windowSystem);
   int colorCount = START_COLORS;
   int formulaColors = NO_FORMULA_YET;
   checkedvector<int> formula;
-  window w(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_X, WINDOW_Y, scale);
+  window w(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_X, WINDOW_Y, choices.scale);
   w.SetIcons(WindowIcons());
   StartUp(w, colorCount);
   for (;;) RunPass(w, colorCount, formula, formulaColors);

@@ -10,18 +10,20 @@
 namespace {
 
 constexpr const char* VERSION = KAPRENIA_VERSION;  // the project's version, given by CMake
+constexpr const char* WINDOW_SYSTEM_OPTION = "--window-system";  // then its name
 
 // --scale's lines of the usage, apart from the rest.
 #define SCALE_USAGE                                                                \
   "  --scale N      show each pixel as N x N screen pixels, N from 1 to 8 (the\n" \
-  "                 default follows the desktop's scale: Xft.dpi, Windows' DPI)\n"
+  "                 default follows the desktop's scale: Xft.dpi, Wayland's output,\n" \
+  "                 Windows' DPI)\n"
 
 constexpr const char* SCALE_OPTION = "--scale";
 constexpr char VALUE_SIGN = '=';  // --scale=N as well as --scale N
 constexpr const char* TRY_HELP = "Try 'kaprenia --help'.\n";
 
 constexpr const char* USAGE_HEAD =
-    "Usage: kaprenia [--help | --version] [--scale N]\n"
+    "Usage: kaprenia [--help | --version] [--scale N] [--window-system wayland|x11]\n"
     "Draws one-dimensional totalistic cellular automata in a 1003 x 700 window: from\n"
     "a random first row in 2 to 8 colours and a random formula, 500 generations of\n"
     "1001 cells, one pixel per cell (the right two pixel columns stay white).\n"
@@ -65,12 +67,16 @@ constexpr const char* USAGE_TAIL =
     "  -h, --help     print this help and end\n"
     "  --version      print the version and end\n"
     SCALE_USAGE
+    "  --window-system wayland|x11\n"
+    "                 open the window on Wayland or on X11 only (Linux); by default\n"
+    "                 on Wayland where WAYLAND_DISPLAY names a compositor, else X11\n"
     "\n"
     "Exit status: 0 after --help or --version; status 1 when EXIT or the window's\n"
     "close control ends it, when the display is lost, or when no window can be\n"
     "opened; status 2 for an unknown option or a bad value.\n"
     "\n"
-    "Environment: DISPLAY, the X display to open the window on.\n"
+    "Environment: WAYLAND_DISPLAY, the Wayland compositor, and DISPLAY, the X\n"
+    "display, to open the window on.\n"
     "More in the manual page: man 6 kaprenia\n";
 
 // "  Up or +       the up arrow: one colour more (up to 8)", one line a control.
@@ -110,9 +116,23 @@ int ParseScale(const std::string& text) {
 
 int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err,
                   int& scale) {
+  RunChoices choices;
+  const int answered = AnswerOptions(args, {}, choices, out, err);
+  scale = choices.scale;
+  return answered;
+}
+
+int AnswerOptions(const std::vector<std::string>& args,
+                  const std::vector<std::string>& windowSystems, RunChoices& choices,
+                  std::string& out, std::string& err) {
   bool help = false;
   bool version = false;
+  int& scale = choices.scale;
   scale = DESKTOP_SCALE;
+  const auto refuse = [&err](const std::string& why) {
+    err += std::string(ERROR_PREFIX) + why + "\n" + TRY_HELP;
+    return USAGE_ERROR_STATUS;
+  };
   const std::string scaleOption = SCALE_OPTION;
   const std::string scaleWithValue = scaleOption + VALUE_SIGN;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -124,19 +144,26 @@ int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::s
     } else if (arg == scaleOption || arg.compare(0, scaleWithValue.size(), scaleWithValue) == 0) {
       const bool joined = arg != scaleOption;
       if (!joined && i + 1 == args.size()) {
-        err += std::string(ERROR_PREFIX) + "--scale needs a number" + ScaleRange() + "\n" + TRY_HELP;
-        return USAGE_ERROR_STATUS;
+        return refuse("--scale needs a number" + ScaleRange());
       }
       const std::string value = joined ? arg.substr(scaleWithValue.size()) : args[++i];
       scale = ParseScale(value);
       if (scale == DESKTOP_SCALE) {
-        err += std::string(ERROR_PREFIX) + "--scale takes a whole number" + ScaleRange() + ", not '" +
-               value + "'\n" + TRY_HELP;
-        return USAGE_ERROR_STATUS;
+        return refuse("--scale takes a whole number" + ScaleRange() + ", not '" + value + "'");
       }
+    } else if (arg == WINDOW_SYSTEM_OPTION && !windowSystems.empty()) {
+      std::string names;
+      for (const std::string& name : windowSystems) names += (names.empty() ? "" : " or ") + name;
+      if (i + 1 == args.size()) {
+        return refuse("option '" + arg + "' needs a window system: " + names);
+      }
+      const std::string& name = args[++i];
+      if (std::find(windowSystems.begin(), windowSystems.end(), name) == windowSystems.end()) {
+        return refuse("unknown window system '" + name + "': " + names);
+      }
+      choices.windowSystem = name;
     } else {
-      err += std::string(ERROR_PREFIX) + "unknown option '" + arg + "'\n" + TRY_HELP;
-      return USAGE_ERROR_STATUS;
+      return refuse("unknown option '" + arg + "'");
     }
   }
   if (help) {

@@ -1,6 +1,7 @@
 // The command line, answered before any window opens: --help and -h print the usage, --version
-// the version, --scale N sets the window's display scale, anything else is refused. Without
-// arguments the program goes on as always.
+// the version, --scale N sets the window's display scale, --window-system the window system
+// (where there are several), anything else is refused. Without arguments the program goes on as
+// always.
 #pragma once
 
 #include <string>
@@ -28,3 +29,16 @@ std::string UsageText();
 // code for these few lines.
 int AnswerOptions(const std::vector<std::string>& args, std::string& out, std::string& err,
                   int& scale);
+
+// What the options chose for the run that goes on.
+struct RunChoices {
+  int scale = DESKTOP_SCALE;  // --scale's, as above
+  std::string windowSystem;   // --window-system's name; empty: as the environment says
+};
+
+// The same where the build has `windowSystems` to choose from (command_line.h's
+// WindowSystemNames): `--window-system NAME` then sets `choices` (any other name is refused);
+// with none it is an unknown option.
+int AnswerOptions(const std::vector<std::string>& args,
+                  const std::vector<std::string>& windowSystems, RunChoices& choices,
+                  std::string& out, std::string& err);

@@ -20,6 +20,7 @@
 #include "checked_vector.h"
 #include "figure.h"
 #include "figure_floor.h"
+#include "figure_runs.h"
 #include "headless_display.h"
 #include "program_view.h"
 #include "random.h"
@@ -32,22 +33,6 @@ using kaptest::HasDisplay;
 using namespace figure_floor;
 
 constexpr const char* BENCH_TITLE = "kaprenia bench";  // the kit's window here
-
-// Whole runs as the program makes them on a GO: buffered window, new formula.
-void RunFigures(benchmark::State& state, window& w) {
-  w.SetBuffering(true);
-  w.UpdateBuffer();
-  const checkedvector<int> noFormula;
-  std::size_t which = 0;
-  for (auto _ : state) {
-    which = 1 - which;
-    SeedRandom(SEEDS[which]);
-    benchmark::DoNotOptimize(MakeFigure(w, COLORS, true, noFormula));
-  }
-  if (!SameRowsAsFloor(w.Canvas(), which)) {
-    state.SkipWithError("the run drew other rows than the floor");
-  }
-}
 
 void WholeRunHeadless(benchmark::State& state) {
   window w(std::make_unique<HeadlessDisplay>(WIDTH, HEIGHT), WIDTH, HEIGHT);

@@ -9,7 +9,10 @@
 // platform/ names a backend.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,3 +46,30 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // program reads them: on Windows a program without standard handles prints to the console it
 // was started from, and when there is none shows them in a message box as it ends.
 void PrintAnswer(const std::string& out, const std::string& err);
+
+// ---- Window systems chosen when the program starts ----
+// A backend may hold several window systems (Linux: Wayland and X11, one binary for both kinds
+// of session). Each fills one WindowSystem; backends.cmake lists them in the order they are
+// tried (KAPRENIA_BACKEND_WINDOW_SYSTEMS), and that backend's OpenDisplay and Pause are the
+// chosen one's (chosen_window.cpp, chosen_pause.cpp); the program names one through
+// command_line.h. A backend of one window system lists none.
+struct WindowSystem {
+  const char* name;            // as --window-system names it: "wayland", "x11"
+  const char* serverVariable;  // the environment variable that names its server
+  // As OpenDisplay: the window on this window system's server, or null with the reason.
+  std::unique_ptr<Display> (*openDisplay)(int width, int height, int x, int y, int scale,
+                                          std::string& error);
+  // As Pause while its window is open; null: the thread sleeps.
+  void (*pause)(unsigned long milliseconds);
+};
+
+// This build's window systems, in the order they are tried; empty for a backend of one.
+std::span<const WindowSystem> WindowSystems();
+
+// Which of `systems` to try, in order, for the name chosen (empty: none), where `variable(name)`
+// is the environment variable `name`, or null: the one chosen alone; else every one whose server
+// variable is set, and the last (the long-standing one, whose failure says what is missing)
+// whether or not it is. Indexes into `systems`; empty when `chosen` names none of them.
+std::vector<std::size_t> WindowSystemsToTry(
+    std::span<const WindowSystem> systems, const std::string& chosen,
+    const std::function<const char*(const char*)>& variable);

@@ -16,6 +16,11 @@
 #                                    (command_line.h), where its window's library has not them
 #   KAPRENIA_BACKEND_TEXT_TESTS      its text engine's own tests, if any, in its folder (paths
 #                                    under platform/), built into the kit's unit tests
+#   KAPRENIA_BACKEND_WINDOW_SYSTEMS  where it holds several window systems and chooses one when
+#                                    the program starts (backend.h's WindowSystem): their names,
+#                                    in the order tried, each a library kaprenia_display_<name>
+#                                    defining kaprenia_window_system_<name>; its window library is
+#                                    then kaprenia_window_chosen
 # What it can do (each OFF unless it says so):
 #   KAPRENIA_CAN_RUN_BUILT_PROGRAMS  the build machine runs what this build makes (the window's
 #                                    icon drawn at build time, the tools, Google Benchmark)
@@ -24,6 +29,8 @@
 #   KAPRENIA_CAN_TEST_IN_X_SERVER    the real program opens its window in an X server here, where
 #                                    the testing library works it: end-to-end tests, the tools
 #                                    and measuring programs that start it
+#   KAPRENIA_CAN_TEST_IN_WAYLAND     the same program opens its window on Wayland too, and a
+#                                    compositor (sway) runs here for the tests (wayland.e2e.*)
 #   KAPRENIA_TEXT_IN_UNIT_TESTS      the text engine draws glyphs in the unit tests (node has no
 #                                    canvas, the null backend draws boxes)
 #   KAPRENIA_FONTS_IN_UNIT_TESTS     the text engine fits fonts in the unit tests (node has no
@@ -53,13 +60,13 @@ elseif(WIN32)
 elseif(APPLE)
   set(kaprenia_default_backend "")  # no Cocoa backend yet
 elseif(UNIX)
-  set(kaprenia_default_backend x11)
+  set(kaprenia_default_backend linux)
 else()
   set(kaprenia_default_backend "")
 endif()
 set(KAPRENIA_BACKEND "${kaprenia_default_backend}" CACHE STRING
-    "The backend the program is built for: x11, win32, web or null (a window that shows nothing)")
-set_property(CACHE KAPRENIA_BACKEND PROPERTY STRINGS x11 win32 web null)
+    "The backend the program is built for: linux (Wayland and X11), x11, win32, web or null (a window that shows nothing)")
+set_property(CACHE KAPRENIA_BACKEND PROPERTY STRINGS linux x11 win32 web null)
 if(KAPRENIA_BACKEND STREQUAL "")
   message(FATAL_ERROR "Kaprenia has no backend for ${CMAKE_SYSTEM_NAME}: add one as the README's "
           "\"Adding a backend\" says, or configure with -DKAPRENIA_BACKEND=null for a build "
@@ -67,6 +74,8 @@ if(KAPRENIA_BACKEND STREQUAL "")
 endif()
 
 set(KAPRENIA_BACKEND_TEXT_TESTS "")
+set(KAPRENIA_BACKEND_WINDOW_SYSTEMS "")
+set(KAPRENIA_CAN_TEST_IN_WAYLAND OFF)
 set(KAPRENIA_BACKEND_COMMAND_LINE kaprenia_command_line_plain)
 set(KAPRENIA_CAN_TEST_IN_X_SERVER OFF)
 set(KAPRENIA_TEXT_IN_UNIT_TESTS ON)
@@ -92,15 +101,36 @@ else()
   set(KAPRENIA_TESTS_READ_PROC OFF)
 endif()
 
-if(KAPRENIA_BACKEND STREQUAL "x11")
-  # The X11 window (Xlib with MIT-SHM), text from FreeType with fontconfig, a thread's sleep.
+if(KAPRENIA_BACKEND STREQUAL "linux")
+  # One binary for both kinds of session: the Wayland window where WAYLAND_DISPLAY names a
+  # compositor, else the X11 one (or the one --window-system names); text from FreeType with
+  # fontconfig on both; the thread's sleep, or the Wayland window's pause that answers pings.
+  enable_language(C)  # wayland-scanner's protocol code
+  find_package(PkgConfig REQUIRED)
+  find_package(Fontconfig REQUIRED)
+  find_package(Freetype REQUIRED)
+  set(KAPRENIA_BACKEND_FOLDERS freetype x11 wayland)
+  set(KAPRENIA_BACKEND_WINDOW_SYSTEMS wayland x11)
+  set(KAPRENIA_BACKEND_TEXT kaprenia_text_freetype)
+  set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_chosen)  # the open window's, else a sleep
+  set(KAPRENIA_BACKEND_WINDOW kaprenia_window_chosen)
+  set(KAPRENIA_BACKEND_TEXT_TESTS freetype/tests/text_test.cpp)
+  set(KAPRENIA_CAN_TEST_IN_X_SERVER ${KAPRENIA_CAN_RUN_BUILT_PROGRAMS})
+  find_program(KAPRENIA_SWAY sway)
+  if(KAPRENIA_CAN_RUN_BUILT_PROGRAMS AND KAPRENIA_SWAY)
+    set(KAPRENIA_CAN_TEST_IN_WAYLAND ON)
+  endif()
+  set(KAPRENIA_PACKAGING desktop)
+elseif(KAPRENIA_BACKEND STREQUAL "x11")
+  # The X11 window alone (Xlib with MIT-SHM), for a system without Wayland's libraries; text
+  # from FreeType with fontconfig, a thread's sleep.
   find_package(PkgConfig REQUIRED)
   find_package(Fontconfig REQUIRED)
   find_package(Freetype REQUIRED)
   set(KAPRENIA_BACKEND_FOLDERS freetype x11)
   set(KAPRENIA_BACKEND_TEXT kaprenia_text_freetype)
   set(KAPRENIA_BACKEND_PAUSE kaprenia_pause_thread)
-  set(KAPRENIA_BACKEND_WINDOW kaprenia_display_x11)
+  set(KAPRENIA_BACKEND_WINDOW kaprenia_window_x11)
   set(KAPRENIA_BACKEND_TEXT_TESTS freetype/tests/text_test.cpp)
   set(KAPRENIA_CAN_TEST_IN_X_SERVER ${KAPRENIA_CAN_RUN_BUILT_PROGRAMS})
   set(KAPRENIA_PACKAGING desktop)
@@ -167,5 +197,5 @@ elseif(KAPRENIA_BACKEND STREQUAL "null")
   set(KAPRENIA_BACKEND_WINDOW kaprenia_display_null)
   set(KAPRENIA_TEXT_IN_UNIT_TESTS OFF)  # boxes: no two labels told apart by their ink
 else()
-  message(FATAL_ERROR "Unknown KAPRENIA_BACKEND '${KAPRENIA_BACKEND}': x11, win32, web or null")
+  message(FATAL_ERROR "Unknown KAPRENIA_BACKEND '${KAPRENIA_BACKEND}': linux, x11, win32, web or null")
 endif()

@@ -52,15 +52,17 @@ fail() {
 
 # The median real time of one benchmark, in milliseconds, from Google Benchmark's JSON (whose
 # run names end in /real_time for benchmarks timed by the clock on the wall).
+# FILE: the JSON of another run (the Wayland one), else bench.json.
 median() {
-  [ -s "$out/bench.json" ] || fail "automaton_bench wrote no results: $(tr '\n' ' ' <"$out/bench.err")"
+  local json="${2:-$out/bench.json}"
+  [ -s "$json" ] || fail "automaton_bench wrote no results: $(tr '\n' ' ' <"${json%.json}.err")"
   local error
   error=$(jq -r --arg name "$1/real_time" '[.benchmarks[] | select(.run_name == $name and .error_occurred)
-    | .error_message] | first // empty' "$out/bench.json")
+    | .error_message] | first // empty' "$json")
   [ -z "$error" ] || fail "benchmark $1 failed: $error"
   jq -e -r --arg name "$1/real_time" '[.benchmarks[] | select(.run_name == $name and .aggregate_name == "median")
     | .real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])] | first // empty' \
-    "$out/bench.json" || fail "no median for benchmark $1"
+    "$json" || fail "no median for benchmark $1"
 }
 
 # The idle loop's pause between passes, the first control panel's wait included, and how far
@@ -155,6 +157,69 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
     row("peak RSS (VmHWM): start, idling, 3 figures, EXIT", sprintf("%d", rss), "kB",
         "< 20 MB (20480 kB)", sprintf("%.2f", rss / 20480), verdict(rss < 20480))
     printf "\n* the median of three 10-second windows; run time of all threads, from /proc/<pid>/task/*/schedstat\n"
+  }'
+fi
+
+# ---- Wayland: the same binary in a sway of its own ---------------------------------------------
+# testing/wayland_session.sh (sway on its X11 backend in an Xvfb of its own, as the tests run it):
+# the whole k=8 run on the Wayland window against 500 bare wl_shm row commits measured in the
+# same run, and the idle program with the compositor, from their schedstat, as for X11 above.
+IDLE_SECONDS=10
+SETTLE_SECONDS=2  # after start, before the idle window
+run_time_ns() {  # the run time of all threads of the processes given
+  local total=0 pid
+  for pid in "$@"; do
+    total=$((total + $(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d", t }')))
+  done
+  echo "$total"
+}
+if wanted linux; then
+# Not in $out: every folder above the session must let sway's user (nobody, under root) through.
+session=$(mktemp -d)
+chmod 755 "$session"
+trap 'bash testing/wayland_session.sh end "$session"; rm -rf "$session" "$out"' EXIT
+bash testing/wayland_session.sh begin "$session" >/dev/null 2>"$out/bench-wayland.err" ||
+  fail "no sway for the Wayland figures: $(tr '\n' ' ' <"$out/bench-wayland.err")"
+WAYLAND_DISPLAY="$session/run/wayland-1" "$bin/automaton_bench" --benchmark_filter=wayland \
+  --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$out/bench-wayland.json" \
+  --benchmark_out_format=json >/dev/null 2>>"$out/bench-wayland.err" || true
+WAYLAND_DISPLAY="$session/run/wayland-1" DISPLAY= "$bin/kaprenia" >/dev/null 2>&1 &
+wl_pid=$!
+sway_pid=$(cat "$session/sway.pid")
+sleep "$SETTLE_SECONDS"
+wl_before=$(run_time_ns "$wl_pid")
+sway_before=$(run_time_ns "$sway_pid")
+sleep "$IDLE_SECONDS"
+wl_after=$(run_time_ns "$wl_pid")
+sway_after=$(run_time_ns "$sway_pid")
+wl_rss=$(awk '/^VmHWM:/ { print $2 }' /proc/"$wl_pid"/status)
+kill "$wl_pid"
+wait "$wl_pid" 2>/dev/null || true
+bash testing/wayland_session.sh end "$session"
+rm -rf "$session"
+trap 'rm -rf "$out"' EXIT
+
+wl_floor=$(median floor/shown_rows_wayland "$out/bench-wayland.json")
+wl_run=$(median whole_run_k8/wayland "$out/bench-wayland.json")
+awk -v fl="$wl_floor" -v run="$wl_run" -v xfl="$floor_shown" -v xrun="$run_x11" \
+    -v p0="$wl_before" -v p1="$wl_after" -v s0="$sway_before" -v s1="$sway_after" \
+    -v seconds="$IDLE_SECONDS" -v rss="$wl_rss" -v xrss="$peak_rss" -v xidle="$idle" "$table_rows"'
+  BEGIN {
+    printf "\nKaprenia on Wayland, the same binary in sway (pixman, in an Xvfb of its own)\n\n"
+    row("figure", "measured", "", "target", "ratio", "")
+    row("floor: 500 bare wl_shm row commits, one buffer", sprintf("%.2f", fl), "ms", "(the floor)",
+        "1.00", "")
+    row("whole k=8 run in-process, Wayland window in sway", sprintf("%.2f", run), "ms",
+        sprintf("<= X11'"'"'s %.2f x floor", xrun / xfl), sprintf("%.2f", run / fl),
+        verdict(run / fl <= xrun / xfl))
+    idle = ((p1 - p0) + (s1 - s0)) / (seconds * 1e9) * 100
+    row("idle loop, program + compositor, 10 s (schedstat)", sprintf("%.2f", idle), "%",
+        sprintf("beside X11'"'"'s %.2f %%", xidle), "", verdict(idle < 0.3))
+    row("  of which the program / sway", sprintf("%.2f/%.2f", (p1 - p0) / (seconds * 1e7),
+        (s1 - s0) / (seconds * 1e7)), "%", "", "", "")
+    row("peak RSS (VmHWM): start and idling", sprintf("%d", rss), "kB",
+        sprintf("beside X11'"'"'s %d kB", xrss), sprintf("%.2f", rss / 20480), verdict(rss < 20480))
   }'
 fi
 

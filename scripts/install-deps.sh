@@ -20,6 +20,10 @@ run_packages=(
   # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
   # metric-compatible Arial (Chromium takes it for "Arial" too)
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  # the Wayland window beside it: the client library and wayland-scanner, the xdg-shell and
+  # decoration protocols, xkbcommon for the keys, libdecor for a frame where the compositor
+  # draws none
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev
 )
 web_packages=(
   cmake make
@@ -45,6 +49,9 @@ test_packages=(
   # the faces the text tests count on besides the metric-compatible Arial: DejaVu Sans stands in
   # where Arial and Liberation Sans are refused
   fonts-dejavu-core
+  # the same tests on Wayland: sway in that X server, grim to read its output back, and
+  # libdecor's frame for a compositor without server-side decorations
+  sway grim libdecor-0-plugin-1-cairo
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* UNDER_TEST_VARIABLE = "KAPRENIA_UNDER_TEST";
 constexpr const char* LINUX_PREFIX = "linux:";
 constexpr const char* WINE_PREFIX = "wine:";
+constexpr const char* WAYLAND_PREFIX = "wayland:";  // the Linux binary in the tests' sway
 // The page's targets: each engine's name, then a colon; "browser:" stands for Chromium.
 constexpr const char* BROWSER_ENGINES[] = {"chromium", "firefox", "webkit"};
 constexpr const char* DEFAULT_BROWSER_PREFIX = "browser:";
@@ -32,7 +33,9 @@ bool SamePixels(const Picture& a, const Picture& b) {
   return true;
 }
 
-// The Linux binary draws its text with the unit tests' FreeType and is a command of its own. The
+// The Linux binary draws its text with the unit tests' FreeType and is a command of its own; on
+// Wayland it is closed by the compositor, its server is the tests' shared one, a missing DISPLAY
+// does not stop it and xdg-shell carries no icon. The
 // .exe has Wine's X window but GDI's text, Wine's own fonts, Windows' frame and Windows' command
 // line, which answers options but needs a display to start in. The page runs in a browser: no
 // title bar, input between frames, its fonts through fontconfig. But Firefox still finds a face
@@ -40,12 +43,13 @@ bool SamePixels(const Picture& a, const Picture& b) {
 // page that has no font never comes back, even from an X server of its own. Ten thousand clicks
 // take minutes to reach a page through Firefox's and WebKitGTK's WebDriver.
 // clang-format off
-//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  page   flood
-constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false, true};
-constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false, true};
-constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  true,  true};
-constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  true,  false};
-constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, true,  false};
+//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  page   flood  wl
+constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false, true,  false};
+constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false, true,  false};
+constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  false, true,  true};
+constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  true,  true,  false};
+constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  true,  false, false};
+constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, true,  false, false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -131,6 +135,7 @@ std::string TargetUnderTest() {
 Abilities AbilitiesOf(const std::string& target) {
   if (StartsWith(target, LINUX_PREFIX)) return LINUX_CAN;
   if (StartsWith(target, WINE_PREFIX)) return WINE_CAN;
+  if (StartsWith(target, WAYLAND_PREFIX)) return WAYLAND_CAN;
   const std::string engine = BrowserEngine(target);
   if (engine == "chromium") return CHROMIUM_CAN;
   if (engine == "firefox") return FIREFOX_CAN;
@@ -142,16 +147,19 @@ std::unique_ptr<Program> StartProgram(const Launch& launch) {
   const std::string target = launch.target.empty() ? TargetUnderTest() : launch.target;
   const std::string native = LINUX_PREFIX;
   const std::string wine = WINE_PREFIX;
+  const std::string wayland = WAYLAND_PREFIX;
   std::unique_ptr<Program> program;
   const std::string engine = BrowserEngine(target);
   if (StartsWith(target, native)) {
-    program = StartXProgram(launch, false, target.substr(native.size()));
+    program = StartXProgram(launch, XKind::NATIVE, target.substr(native.size()));
   } else if (StartsWith(target, wine)) {
-    program = StartXProgram(launch, true, target.substr(wine.size()));
+    program = StartXProgram(launch, XKind::WINE, target.substr(wine.size()));
+  } else if (StartsWith(target, wayland)) {
+    program = StartXProgram(launch, XKind::WAYLAND, target.substr(wayland.size()));
   } else if (!engine.empty()) {
     program = StartBrowserProgram(launch, engine, target.substr(target.find(':') + 1));
   } else {
-    std::string kinds = native + ", " + wine;
+    std::string kinds = native + ", " + wine + ", " + wayland;
     for (const std::string name : BROWSER_ENGINES) kinds += ", " + name + ":";
     return UnstartedProgram("unknown target \"" + target + "\": it must start with " + kinds +
                             " or " + DEFAULT_BROWSER_PREFIX);

@@ -46,11 +46,14 @@ struct Abilities {
   bool capturedWithoutFonts = false;       // its pixels can be read while it has no font
   bool page = false;  // a page in a browser, which shares its keys and its window with it
   bool takesFloodsFast = false;  // ten thousand clicks reach it in seconds, not in minutes
+  bool ownCompositor = false;  // runs on a Wayland compositor that a test may start and end
 };
 
 // How to start the program under test. `target` names where it runs:
 //   "linux:/abs/path/kaprenia"        the Linux binary in the X server `display` (or $DISPLAY)
 //   "wine:/abs/path/kaprenia.exe"     the .exe under Wine in that X server (same X driver)
+//   "wayland:/abs/path/kaprenia"      the Linux binary on Wayland, in the tests' sway (the
+//                                      session folder named by KAPRENIA_WAYLAND_SESSION)
 //   "chromium:/abs/path/kaprenia.html" the page (file://) in headless Chromium, via puppeteer
 //   "firefox:/abs/path/kaprenia.html"  ... in headless Firefox, via puppeteer over WebDriver BiDi
 //   "webkit:/abs/path/kaprenia.html"   ... in WebKitGTK's MiniBrowser, via WebKitWebDriver, in
@@ -69,6 +72,8 @@ struct Launch {
   // per-program setting), where Wine draws the window's frame as Windows does; the window
   // worked is then the whole frame, caption and borders included.
   std::string wineDesktop;
+  // The Wayland target's session folder (a test's own WaylandSession); empty: the suites' one.
+  std::string waylandSession;
 };
 
 // One running program, worked as a user would. Points are in the drawing area's pixels and may

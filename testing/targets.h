@@ -8,10 +8,13 @@
 
 namespace kaptest {
 
-// The Linux binary at `path`, or the .exe at `path` under Wine when `underWine`, in the X server
-// of `launch.display`.
-std::unique_ptr<Program> StartXProgram(const Launch& launch, bool underWine,
-                                       const std::string& path);
+// Where a program that draws through an X server runs: the Linux binary or the .exe under Wine
+// in the X server of `launch.display`, or the Linux binary on the tests' Wayland compositor,
+// whose output is shown in an X server.
+enum class XKind { NATIVE, WINE, WAYLAND };
+
+// The program at `path`, run as `kind` says.
+std::unique_ptr<Program> StartXProgram(const Launch& launch, XKind kind, const std::string& path);
 
 // The page at `path` in the browser `engine` (chromium, firefox or webkit), through the node
 // driver (browser/driver.js).

@@ -152,6 +152,30 @@ WindowId XSession::FindWindow(const std::string& title, std::chrono::millisecond
   }
 }
 
+WindowId XSession::FirstTopLevel(std::chrono::milliseconds timeout) const {
+  ::Display* display = connection_->display;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    WindowId found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+      for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+      }
+    }
+    if (children != nullptr) XFree(children);
+    if (found != 0 || std::chrono::steady_clock::now() >= deadline) return found;
+    std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
+  }
+}
+
 std::string XSession::Title(WindowId window) const {
   ::Display* display = connection_->display;
   std::string title = connection_

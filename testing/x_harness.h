@@ -55,6 +55,9 @@ class XSession {
   // passed; 0 when none appeared.
   WindowId FindWindow(const std::string& title, std::chrono::milliseconds timeout,
                       int processId = 0) const;
+  // The first mapped child of the root window, looked for until `timeout` has passed: in an X
+  // server of its own, the one window there is (a nested compositor's output); 0 when none is.
+  WindowId FirstTopLevel(std::chrono::milliseconds timeout) const;
   std::string Title(WindowId window) const;  // _NET_WM_NAME, else WM_NAME
   Rect GetGeometry(WindowId window) const;   // its drawing area on the screen
   // The 32-bit items of a CARDINAL property (such as _NET_WM_ICON); empty when it is not set.

@@ -1,6 +1,8 @@
 // The program in an X server: the Linux binary, or the .exe under Wine, which draws through the
-// same X server. Started as a child whose output goes to files; its window found by title; input
-// through XTest; pixels through XGetImage.
+// same X server; or the Linux binary on Wayland, in the tests' sway that shows its output in an X
+// server of its own (testing/wayland_session.sh). Started as a child whose output goes to files;
+// its window found by title (on Wayland in the compositor's tree, an xdg_shell window of its
+// process); input through XTest; pixels through XGetImage (on Wayland, of the compositor's output).
 #include <signal.h>
 #include <sys/utsname.h>
 
@@ -118,6 +120,37 @@ bool Sets(const std::vector<std::string>& settings, const std::string& name) {
 
 XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGHT; }
 
+// The tests' Wayland session, the folder that wayland_session.sh made, named by this variable or
+// else beside the program's bin/ folder: the compositor's socket, its IPC socket's path and the
+// X display its output is shown in.
+constexpr const char* WAYLAND_SESSION_VARIABLE = "KAPRENIA_WAYLAND_SESSION";
+constexpr const char* BUILD_SESSION = "../wayland-session";
+// The scaled tests' session beside it, whose output is at their scale (wayland_session.sh).
+constexpr const char* BUILD_SCALED_SESSION = "../wayland-scaled-session";
+constexpr const char* COMPOSITOR_SOCKET = "/run/wayland-1";
+constexpr const char* IPC_SOCKET_FILE = "/swaysock";
+constexpr const char* OUTPUT_DISPLAY_FILE = "/display";
+constexpr std::chrono::seconds SWAYMSG_TIMEOUT{10};
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Asks the compositor (swaymsg, its answer read by jq when `filter` is given); its output.
+std::string AskCompositor(const std::string& ipcSocket, const std::vector<std::string>& message,
+                          const std::string& filter) {
+  const std::string answer = TempPath("kaprenia-swaymsg");
+  std::string command = "swaymsg -s '" + ipcSocket + "'";
+  for (const std::string& word : message) command += " '" + word + "'";
+  if (!filter.empty()) command += " | jq -r '" + filter + "'";
+  ChildOptions options;
+  options.stdoutPath = answer;
+  options.stderrPath = NOWHERE;
+  const int pid = StartChild({"/bin/sh", "-c", command}, options);
+  if (pid > 0) WaitForChild(pid, SWAYMSG_TIMEOUT);
+  std::string text = ReadFile(answer);
+  std::remove(answer.c_str());
+  return text;
+}
+
 constexpr const char* SCALE_OPTION = "--scale";
 // Windows' density of the desktop, in the prefix's registry as Wine reads it at each start, and
 // its value when no one set it.
@@ -128,8 +161,9 @@ constexpr const char* XFT_DPI = "Xft.dpi:\t";  // a line of the screen's resourc
 
 class XProgram : public Program {
  public:
-  XProgram(const Launch& launch, bool underWine, const std::string& path)
-      : underWine_(underWine),
+  XProgram(const Launch& launch, XKind kind, const std::string& path)
+      : underWine_(kind == XKind::WINE),
+        onWayland_(kind == XKind::WAYLAND),
         display_(launch.display),
         title_(launch.windowTitle.empty() ? TITLE : launch.windowTitle),
         // A window worked with its frame (a Wine desktop's) is read as it is.
@@ -139,9 +173,30 @@ class XProgram : public Program {
     options_.stderrPath = stem + ".err";
     options_.setEnv = launch.setEnv;
     options_.unsetEnv = launch.unsetEnv;
+    if (onWayland_) {
+      // The program is given both servers: it must choose the compositor by itself.
+      const char* named = std::getenv(WAYLAND_SESSION_VARIABLE);
+      std::error_code unreadable;
+      const std::string session =
+          !launch.waylandSession.empty()     ? launch.waylandSession
+          : named != nullptr && *named != '\0' ? std::string(named)
+              : std::filesystem::weakly_canonical(
+                    std::filesystem::path(path).parent_path() /
+                        (scale_.scale != UNSCALED ? BUILD_SCALED_SESSION : BUILD_SESSION),
+                    unreadable)
+                    .string();
+      ipcSocket_ = FirstLine(ReadFile(std::string(session) + IPC_SOCKET_FILE));
+      display_ = FirstLine(ReadFile(std::string(session) + OUTPUT_DISPLAY_FILE));
+      if (ipcSocket_.empty() || display_.empty()) {
+        why_ = "no Wayland session in " + session + " (testing/wayland_session.sh begins one)";
+        return;
+      }
+      options_.setEnv.insert(options_.setEnv.begin(),
+                             "WAYLAND_DISPLAY=" + std::string(session) + COMPOSITOR_SOCKET);
+    }
     if (!display_.empty()) options_.setEnv.push_back("DISPLAY=" + display_);
     std::vector<std::string> argv;
-    if (underWine) {
+    if (underWine_) {
       const std::string wine = FindOnPath("wine");
       if (wine.empty()) {
         why_ = "no wine on PATH to run " + path;
@@ -169,7 +224,8 @@ class XProgram : public Program {
       }
     }
     const std::string program =
-        underWine && !launch.wineDesktop.empty() ? InDesktop(argv, launch.wineDesktop, path) : path;
+        underWine_ && !launch.wineDesktop.empty() ? InDesktop(argv, launch.wineDesktop, path)
+                                                  : path;
     if (!why_.empty()) return;
     argv.push_back(program);
     if (scale_.scale != UNSCALED && scale_.dpi == 0) {
@@ -177,10 +233,13 @@ class XProgram : public Program {
     }
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     if (OwnWineSession()) EndWineSession(options_.setEnv);
-    if (scale_.scale != UNSCALED && scale_.dpi != 0 && !SetDesktopDensity()) return;
+    // On Wayland the desktop's scale is the compositor's output's, set when its session began.
+    if (scale_.scale != UNSCALED && scale_.dpi != 0 && !onWayland_ && !SetDesktopDensity()) {
+      return;
+    }
     pid_ = StartChild(argv, options_);
     if (pid_ <= 0) {
-      why_ = "cannot start " + path + (underWine ? " under Wine" : "") + ": " +
+      why_ = "cannot start " + path + (underWine_ ? " under Wine" : "") + ": " +
              std::strerror(errno);
     }
   }
@@ -209,7 +268,8 @@ class XProgram : public Program {
     }
     while (id_ == 0) {
       // In a desktop the window is a child of the desktop's, without a process of its own.
-      id_ = x_->FindWindow(title_, FIND_STEP, inDesktop_ ? 0 : pid_);
+      id_ = onWayland_ ? FindOnWayland()
+                       : x_->FindWindow(title_, FIND_STEP, inDesktop_ ? 0 : pid_);
       if (id_ != 0) break;
       if (!Running()) {
         why = "the program ended with status " + std::to_string(WaitForExit({})) +
@@ -224,14 +284,19 @@ class XProgram : public Program {
     return true;
   }
 
-  std::string Title() override { return id_ != 0 ? x_->Title(id_) : ""; }
+  std::string Title() override {
+    if (id_ == 0) return "";
+    return onWayland_ ? FirstLine(AskCompositor(ipcSocket_, {"-t", "get_tree"},
+                                                WaylandWindowFilter("\\(.name)")))
+                      : x_->Title(id_);
+  }
 
   void Click(Button b, int x, int y) override {
-    if (id_ != 0) x_->Click(id_, ToX(b), Device(x), Device(y));
+    if (id_ != 0) x_->Click(id_, ToX(b), DeviceX(x), DeviceY(y));
   }
 
   void Drag(Button b, int fromX, int fromY, int toX, int toY) override {
-    if (id_ != 0) x_->Drag(id_, ToX(b), Device(fromX), Device(fromY), Device(toX), Device(toY));
+    if (id_ != 0) x_->Drag(id_, ToX(b), DeviceX(fromX), DeviceY(fromY), DeviceX(toX), DeviceY(toY));
   }
 
   void PressKey(const std::string& key) override {
@@ -241,16 +306,26 @@ class XProgram : public Program {
     x_->PressKey(id_, withControl ? key.substr(control.size()) : key, withControl);
   }
 
-  Picture Capture() override { return id_ != 0 ? Blocks(x_->Capture(id_)) : Picture(); }
+  Picture Capture() override {
+    if (id_ == 0) return Picture();
+    return onWayland_ ? Capture({0, 0, inOutput_.w, inOutput_.h}) : Blocks(x_->Capture(id_));
+  }
 
   Picture Capture(const Rect& area) override {
     if (id_ == 0) return {};
     const int n = scale_.scale;
-    return Blocks(x_->Capture(id_, {area.x * n, area.y * n, area.w * n, area.h * n}));
+    return Blocks(x_->Capture(id_, {Origin().x + area.x * n, Origin().y + area.y * n, area.w * n,
+                                    area.h * n}));
   }
 
+  // On Wayland the compositor's own close request (xdg_toplevel.close), as its close control.
   void RequestClose() override {
-    if (id_ != 0) x_->RequestClose(id_);
+    if (id_ == 0) return;
+    if (onWayland_) {
+      AskCompositor(ipcSocket_, {"[pid=" + std::to_string(pid_) + "]", "kill"}, "");
+    } else {
+      x_->RequestClose(id_);
+    }
   }
 
   bool Running() override {
@@ -275,6 +350,7 @@ class XProgram : public Program {
     return text;
   }
 
+  // A Wayland client is placed by the compositor and has no screen place of its own to tell.
   std::optional<Rect> Placement() override {
     const std::optional<Rect> device = DevicePlacement();
     if (!device) return device;
@@ -283,7 +359,7 @@ class XProgram : public Program {
   }
 
   std::optional<Rect> DevicePlacement() override {
-    if (id_ == 0) return std::nullopt;
+    if (id_ == 0 || onWayland_) return std::nullopt;
     return x_->GetGeometry(id_);
   }
 
@@ -341,6 +417,16 @@ class XProgram : public Program {
 
   int Device(int point) const { return DevicePoint(point, scale_.scale); }
 
+  // Where the drawing area begins in the window read: its place in the compositor's output on
+  // Wayland (in the output's device pixels: sway's own rectangles are of its logical ones), else
+  // the window's corner.
+  Point Origin() const {
+    if (!onWayland_) return {0, 0};
+    return {inOutput_.x * scale_.scale, inOutput_.y * scale_.scale};
+  }
+  int DeviceX(int x) const { return Origin().x + Device(x); }
+  int DeviceY(int y) const { return Origin().y + Device(y); }
+
   Picture Blocks(Picture device) const { return ReadBlocks(std::move(device), scale_.scale); }
 
   // The desktop's density for the scale, seen by the program from its start: Xft.dpi among the
@@ -395,7 +481,36 @@ class XProgram : public Program {
 
   bool OwnWineSession() const { return underWine_ && !display_.empty(); }
 
+  // jq's filter for the first xdg_shell window of the program's process in the compositor's
+  // tree (never one through XWayland), printed as `format` says; only once the compositor has
+  // put its frame round it (sway shows it first without, and a little higher).
+  std::string WaylandWindowFilter(const std::string& format) const {
+    return "[.. | objects | select(.pid? == " + std::to_string(pid_) +
+           " and .shell? == \"xdg_shell\" and .visible? == true and .border? != \"none\")]"
+           " | first | select(. != null) | \"" + format + "\"";
+  }
+
+  // The compositor's output window, once the program's window is in the compositor's tree: its
+  // drawing area's place in that output is kept. 0 until then.
+  WindowId FindOnWayland() {
+    const std::string found = AskCompositor(
+        ipcSocket_, {"-t", "get_tree"},
+        WaylandWindowFilter("\\(.rect.x + .window_rect.x) \\(.rect.y + .window_rect.y) "
+                            "\\(.window_rect.width) \\(.window_rect.height)"));
+    std::istringstream place(found);
+    Rect area;
+    if (!(place >> area.x >> area.y >> area.w >> area.h)) {
+      std::this_thread::sleep_for(FIND_STEP);
+      return 0;
+    }
+    inOutput_ = area;
+    return x_->FirstTopLevel(FIND_STEP);
+  }
+
   bool underWine_;
+  bool onWayland_;
+  std::string ipcSocket_;  // the compositor's IPC socket, on Wayland
+  Rect inOutput_;          // the drawing area in the compositor's output, on Wayland
   std::string display_;
   std::string title_;
   ChildOptions options_;
@@ -414,9 +529,9 @@ class XProgram : public Program {
 
 }  // namespace
 
-std::unique_ptr<Program> StartXProgram(const Launch& launch, bool underWine,
+std::unique_ptr<Program> StartXProgram(const Launch& launch, XKind kind,
                                        const std::string& path) {
-  return std::make_unique<XProgram>(launch, underWine, path);
+  return std::make_unique<XProgram>(launch, kind, path);
 }
 
 }  // namespace kaptest

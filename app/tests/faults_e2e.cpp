@@ -34,6 +34,7 @@
 #include "program_view.h"
 #include "reference_figure.h"
 #include "screen.h"
+#include "wayland_session.h"
 #include "window.h"
 
 namespace {
@@ -321,6 +322,64 @@ INSTANTIATE_TEST_SUITE_P(
                       LostDisplayCase{"IdleServerKilled", false, SIGKILL},
                       LostDisplayCase{"DuringAFigureServerKilled", true, SIGKILL}),
     CaseName());
+
+// The same on Wayland: the compositor of a session of the test's own goes away under the
+// program, idle or drawing.
+class LostCompositorTest : public ::testing::TestWithParam<LostDisplayCase> {};
+
+TEST_P(LostCompositorTest, EndsWithOneLineOnStandardErrorAndAFailureStatus) {
+  if (!AbilitiesOf(TargetUnderTest()).ownCompositor) GTEST_SKIP() << "no compositor to lose";
+  WaylandSession session;
+  ASSERT_NE(session.Folder(), "") << "no Wayland session of our own";
+  Launch launch;
+  launch.waylandSession = session.Folder();
+  std::string why;
+  const std::unique_ptr<Program> program = OpenProgram(launch, why);
+  ASSERT_EQ(why, "");
+  if (GetParam().duringFigure) {
+    program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+    ASSERT_TRUE(WaitForPixel(*program, BACK_INSIDE, YELLOW)) << "no run panel";
+  }
+  program->Disconnect();
+  session.EndCompositor(GetParam().signal);
+
+  const int status = program->WaitForExit(END_TIMEOUT);
+  EXPECT_EQ(status, EXIT_STATUS) << "with its compositor gone";
+  const std::string printed = program->Stderr();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_EQ(printed.rfind("kaprenia: the window is gone: ", 0), 0u) << printed;
+  EXPECT_NE(printed.find(session.Compositor()), std::string::npos)
+      << "names the compositor: " << printed;
+  EXPECT_EQ(program->Stdout(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostCompositorTest,
+    ::testing::Values(LostDisplayCase{"IdleCompositorTerminated", false, SIGTERM},
+                      LostDisplayCase{"IdleCompositorKilled", false, SIGKILL},
+                      LostDisplayCase{"DuringAFigureCompositorKilled", true, SIGKILL}),
+    CaseName());
+
+// Made to open on Wayland where no compositor answers: one line naming it, status 1.
+TEST(NoCompositorTest, OneLineOnStandardErrorAndStatusOne) {
+  if (!AbilitiesOf(TargetUnderTest()).ownCompositor) {
+    GTEST_SKIP() << "this target opens no Wayland window";
+  }
+  WaylandSession session;
+  ASSERT_NE(session.Folder(), "") << "no Wayland session of our own";
+  session.EndCompositor(SIGTERM);  // its socket's name stays, and nothing answers there
+  Launch launch;
+  launch.waylandSession = session.Folder();
+  launch.args = {"--window-system", "wayland"};
+  const std::unique_ptr<Program> program = StartProgram(launch);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+  const std::string printed = program->Stderr();
+  EXPECT_EQ(printed, "kaprenia: cannot open a " + std::to_string(WIDTH) + " x " +
+                         std::to_string(HEIGHT) + " window: the Wayland compositor \"" +
+                         session.Compositor() + "\" cannot be reached (" +
+                         "No such file or directory)\n");
+  EXPECT_EQ(program->Stdout(), "");
+}
 
 // ---- No window ---------------------------------------------------------------------------
 

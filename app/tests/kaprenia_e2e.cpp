@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "checked_vector.h"
@@ -680,6 +682,77 @@ TEST(WindowsFrameTest, TheCaptionIsOnTheScreenAndItsCloseControlEndsTheProgram) 
   program->Click(Button::LEFT, frame->Width() - inset.side - CLOSE_FROM_RIGHT,
                  (inset.side + inset.top) / 2);
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
+}
+
+// ---- The Wayland window's buffers ----------------------------------------------------------
+
+// What the program asked of the compositor, in libwayland's own trace (WAYLAND_DEBUG=client on
+// its standard error): the buffers it made, the buffer scale it set and what it damaged.
+constexpr const char* TRACE_ON = "WAYLAND_DEBUG=client";
+constexpr std::chrono::milliseconds TRACE_LOOK_AGAIN{50};
+struct Traced {
+  int scale = 0;  // the last set_buffer_scale; 0: none
+  Rect buffer;    // the last wl_buffer made: its size
+  std::vector<Rect> damage;  // each damage_buffer since that buffer was made
+};
+
+Traced ReadTrace(const std::string& trace) {
+  static const std::regex request(
+      R"(-> wl_(?:surface@\d+\.set_buffer_scale\((\d+)\)|shm_pool@\d+\.create_buffer\(new id )"
+      R"(wl_buffer@\d+, \d+, (\d+), (\d+),|surface@\d+\.damage_buffer\((-?\d+), (-?\d+), )"
+      R"((\d+), (\d+)\)))");
+  Traced traced;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), request);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      traced.scale = std::stoi(m[1]);
+    } else if (m[2].matched) {
+      traced.buffer = {0, 0, std::stoi(m[2]), std::stoi(m[3])};
+      traced.damage.clear();
+    } else {
+      traced.damage.push_back({std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])});
+    }
+  }
+  return traced;
+}
+
+// On Wayland the window's buffers are its size times the scale it is shown at (--scale's, or
+// the output's that the window is on), with that buffer scale set, repainted whole once they are
+// made and then damaged in whole blocks of device pixels; its clicks land where they are seen.
+TEST(WaylandBufferTest, AreTheWindowTimesItsScaleDamagedInWholeBlocks) {
+  if (!AbilitiesOf(TargetUnderTest()).ownCompositor) GTEST_SKIP() << "no Wayland window";
+  Launch launch;
+  launch.setEnv = {TRACE_ON};
+  const std::unique_ptr<Program> program = StartProgram(launch);
+  std::string why;
+  ASSERT_TRUE(program->WaitForWindow(WINDOW_TIMEOUT, why)) << why;
+  const int n = program->Scale();
+  const Rect device{0, 0, WIDTH * n, HEIGHT * n};
+  // The output's scale comes once the window is on it, and is taken while the program idles.
+  const auto deadline = std::chrono::steady_clock::now() + SCREEN_TIMEOUT;
+  Traced traced = ReadTrace(program->Stderr());
+  while ((traced.scale != n || traced.buffer != device) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(TRACE_LOOK_AGAIN);
+    traced = ReadTrace(program->Stderr());
+  }
+  ASSERT_EQ(traced.scale, n) << "the buffer scale set last";
+  ASSERT_EQ(traced.buffer, device) << "the buffers made last";
+  program->Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
+  ASSERT_TRUE(program->WaitForPicture(
+      [](const Picture& p) { return PixelIs(p, BACK_INSIDE, YELLOW); }, SCREEN_TIMEOUT))
+      << "GO clicked at the scale shows no run panel";
+  traced = ReadTrace(program->Stderr());
+  EXPECT_EQ(traced.scale, n);
+  ASSERT_FALSE(traced.damage.empty()) << "nothing damaged in the buffers";
+  EXPECT_EQ(traced.damage.front(), device) << "new buffers are shown whole";
+  for (const Rect& d : traced.damage) {
+    EXPECT_TRUE(d.x % n == 0 && d.y % n == 0 && d.w % n == 0 && d.h % n == 0 && d.w > 0 &&
+                d.h > 0 && d.x >= 0 && d.y >= 0 && d.Right() <= device.w &&
+                d.Bottom() <= device.h)
+        << "damage (" << d.x << ", " << d.y << ") " << d.w << " x " << d.h << " at scale " << n;
+  }
 }
 
 }  // namespace

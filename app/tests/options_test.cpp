@@ -29,6 +29,67 @@ std::string CaseName(const ::testing::TestParamInfo<OptionCase>& p) { return p.p
 
 class OptionsTest : public ::testing::TestWithParam<OptionCase> {};
 
+// The same with the window systems of the Linux build to choose from, and the one chosen.
+struct ChoiceCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string windowSystem;
+  std::string err;
+  int scale = DESKTOP_SCALE;  // the scale asked for beside it
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+std::string ChoiceName(const ::testing::TestParamInfo<ChoiceCase>& p) { return p.param.name; }
+
+class WindowSystemOptionTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(WindowSystemOptionTest, ChoosesOrRefuses) {
+  const ChoiceCase& c = GetParam();
+  std::string out;
+  std::string err;
+  RunChoices choices;
+  EXPECT_EQ(AnswerOptions(c.args, {"wayland", "x11"}, choices, out, err), c.status);
+  EXPECT_EQ(choices.windowSystem, c.windowSystem);
+  if (c.status == KEEP_GOING) {
+    EXPECT_EQ(choices.scale, c.scale);
+  }
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowSystems, WindowSystemOptionTest,
+    ::testing::Values(
+        ChoiceCase{"none", {}, KEEP_GOING, "", ""},
+        ChoiceCase{"wayland", {"--window-system", "wayland"}, KEEP_GOING, "wayland", ""},
+        ChoiceCase{"x11", {"--window-system", "x11"}, KEEP_GOING, "x11", ""},
+        ChoiceCase{"last_wins", {"--window-system", "x11", "--window-system", "wayland"},
+                   KEEP_GOING, "wayland", ""},
+        ChoiceCase{"with_scale", {"--scale", "3", "--window-system", "x11"}, KEEP_GOING, "x11",
+                   "", 3},
+        ChoiceCase{"scale_after", {"--window-system", "wayland", "--scale=2"}, KEEP_GOING,
+                   "wayland", "", 2},
+        ChoiceCase{"missing_name", {"--window-system"}, 2, "",
+                   "kaprenia: option '--window-system' needs a window system: wayland or x11\n"
+                   "Try 'kaprenia --help'.\n"},
+        ChoiceCase{"unknown_name", {"--window-system", "mir"}, 2, "",
+                   "kaprenia: unknown window system 'mir': wayland or x11\n"
+                   "Try 'kaprenia --help'.\n"},
+        ChoiceCase{"name_is_not_an_option", {"--window-system", "--help"}, 2, "",
+                   "kaprenia: unknown window system '--help': wayland or x11\n"
+                   "Try 'kaprenia --help'.\n"}),
+    ChoiceName);
+
+// A build of one window system has no such option.
+TEST(WindowSystemOptionTest, IsUnknownWithoutWindowSystems) {
+  std::string out;
+  std::string err;
+  RunChoices choices;
+  EXPECT_EQ(AnswerOptions({"--window-system", "x11"}, {}, choices, out, err), 2);
+  EXPECT_EQ(err, "kaprenia: unknown option '--window-system'\nTry 'kaprenia --help'.\n");
+}
+
 TEST_P(OptionsTest, PrintsAndEndsAsDocumented) {
   const OptionCase& c = GetParam();
   std::string out;
@@ -90,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "kaprenia: unknown option '-x'\nTry 'kaprenia --help'.\n"}),
     CaseName);
 
-// The usage names the options, the statuses, DISPLAY and the manual.
+// The usage names the options, the statuses, WAYLAND_DISPLAY, DISPLAY and the manual.
 TEST(UsageTest, NamesTheOptionsStatusesEnvironmentAndManual) {
   const std::string usage = UsageText();
   for (const char* words :
-       {"Usage: kaprenia", "--help", "--version", "--scale N", "Exit status", "DISPLAY",
-        "man 6 kaprenia"}) {
+       {"Usage: kaprenia", "--help", "--version", "--scale N", "--window-system wayland|x11",
+        "Exit status", "WAYLAND_DISPLAY", "DISPLAY", "man 6 kaprenia"}) {
     EXPECT_NE(usage.find(words), std::string::npos) << "the usage lacks \"" << words << "\"";
   }
 }

@@ -180,7 +180,8 @@ case "$check" in
       || fail "man cannot render the manual page"
     "$build/bin/kaprenia" --help >"$scratch/help" || fail "kaprenia --help failed"
     # What all three must say, each as it is written in all three.
-    for words in "--help" "--version" "--scale" "Xft.dpi" "DISPLAY" "1001" "status 2"; do
+    for words in "--help" "--version" "--scale" "--window-system" "Xft.dpi" "WAYLAND_DISPLAY" \
+      "DISPLAY" "1001" "status 2"; do
       for document in "$readme" "$scratch/manual" "$scratch/help"; do
         grep -qF -- "$words" "$document" || fail "\"$words\" is missing from $(basename "$document")"
       done

@@ -98,7 +98,8 @@ deb-install-purge)
   plan=$(apt-get -s -o Dir::State::status="$work/empty-status" -o Debug::NoLocking=1 \
     install "$deb" 2>&1) || fail "apt cannot resolve the package's dependencies:"$'\n'"$plan"
   expect_lines "$plan" "apt's plan" "Inst kaprenia " "Inst fonts-liberation2 " "Inst libx11-6 " \
-    "Inst libxext6 " "Inst libfreetype6 " "Inst libfontconfig1 " "Inst libstdc++6 "
+    "Inst libxext6 " "Inst libwayland-client0 " "Inst libxkbcommon0 " "Inst libdecor-0-0 " \
+    "Inst libfreetype6 " "Inst libfontconfig1 " "Inst libstdc++6 "
   ;;
 
 linux-hardening)
@@ -301,7 +302,7 @@ run-deps)
   plan=$(apt-get -s --no-install-recommends -o Dir::State::status="$work/empty-status" \
     -o Debug::NoLocking=1 install "${run_set[@]}" 2>&1) || fail "apt cannot install the run set:"$'\n'"$plan"
   expect_lines "$plan" "the run set" "Inst g++ " "Inst cmake " "Inst libx11-dev " \
-    "Inst libfreetype-dev " "Inst libfontconfig-dev " "Inst fonts-liberation2 "
+    "Inst libwayland-dev " "Inst libxkbcommon-dev " "Inst libdecor-0-dev " "Inst libfreetype-dev " "Inst libfontconfig-dev " "Inst fonts-liberation2 "
   others=$(grep -E '^Inst (wine|g\+\+-mingw|mingw|emscripten|nodejs|npm|chromium|xvfb|libgtest|nsis|lintian)' <<<"$plan" || true)
   [ -z "$others" ] || fail "the run set brings tools only the tests need:"$'\n'"$others"
   ;;

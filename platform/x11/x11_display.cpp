@@ -593,7 +593,4 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, int
   return display;
 }
 
-std::unique_ptr<Display> OpenDisplay(int width, int height, int x, int y, int scale,
-                                     std::string& error) {
-  return OpenX11Display(width, height, x, y, scale, error);
-}
+extern const WindowSystem kaprenia_window_system_x11{"x11", "DISPLAY", OpenX11Display, nullptr};

@@ -15,3 +15,7 @@
 // one line on standard error and ends the process at once with a failure status.
 std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, int scale,
                                         std::string& error);
+
+// The X11 window system in the table of a backend that chooses one when it starts (backend.h).
+struct WindowSystem;
+extern const WindowSystem kaprenia_window_system_x11;

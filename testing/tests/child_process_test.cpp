@@ -502,7 +502,7 @@ TEST_P(LauncherFailureTest, SaysWhyAndLeavesNoDescriptorOpenNorSignalsAnyone) {
     const std::unique_ptr<Program> program =
         c.launcher == Launcher::BROWSER
             ? StartBrowserProgram({}, "chromium", path)
-            : StartXProgram({}, c.launcher == Launcher::WINE, path);
+            : StartXProgram({}, c.launcher == Launcher::WINE ? XKind::WINE : XKind::NATIVE, path);
     std::string why;
     EXPECT_FALSE(program->WaitForWindow(0ms, why));
     EXPECT_EQ(why.rfind("cannot start ", 0), 0u) << why;
