@@ -69,8 +69,6 @@ constexpr const char* FLOOR_TITLE = "kaprenia floor";
 constexpr const char* START_ONLY_FLAG = "--start-only";  // the start-up figures alone
 constexpr Point FLOOR_POINT{GO_INSIDE.x, GO_INSIDE.y};  // grey in the floor's window
 constexpr std::chrono::milliseconds KILLED_TIMEOUT{5000};
-const std::string LINUX_TARGET = "linux:";  // program.h's kinds of target
-const std::string WINE_TARGET = "wine:";
 const std::vector<std::string> WINE_SERVER_NAMES = {"wineserver", "wineserver64"};
 constexpr const char* WINE_PREFIX_VARIABLE = "WINEPREFIX";
 
@@ -366,13 +364,13 @@ int main(int argc, char** argv) {
     return USAGE_STATUS;
   }
   const std::string given = argv[1];
-  const bool named = given.rfind(LINUX_TARGET, 0) == 0 || given.rfind(WINE_TARGET, 0) == 0;
-  const std::string target = named ? given : LINUX_TARGET + given;
-  const bool wine = target.rfind(WINE_TARGET, 0) == 0;
+  const std::string target = NamesATarget(given) ? given : NativeTarget(given);
+  // Under Wine part of the program's work is the prefix's wineserver's, counted with its own.
+  const bool wine = AbilitiesOf(target).sharesItsWorkWithAServer;
   {
     if (withFloor) {
       if (wine) Fail("the start-up floor is a bare X window: compare it with the Linux program");
-      const std::string path = target.substr(LINUX_TARGET.size());
+      const std::string path = TargetFile(target);
       XSession x;
       if (!x.Ok()) Fail(x.Error());
       std::vector<double> program;

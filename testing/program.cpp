@@ -43,13 +43,13 @@ bool SamePixels(const Picture& a, const Picture& b) {
 // page that has no font never comes back, even from an X server of its own. Ten thousand clicks
 // take minutes to reach a page through Firefox's and WebKitGTK's WebDriver.
 // clang-format off
-//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  page   flood  wl
-constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false, true,  false};
-constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false, true,  false};
-constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  false, true,  true};
-constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  true,  true,  false};
-constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  true,  false, false};
-constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, true,  false, false};
+//                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  page   flood  wl     server
+constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false, true,  false, false};
+constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false, true,  false, true};
+constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  false, true,  true,  false};
+constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  true,  true,  false, false};
+constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  true,  false, false, false};
+constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, true,  false, false, false};
 // clang-format on
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -141,6 +141,17 @@ Abilities AbilitiesOf(const std::string& target) {
   if (engine == "firefox") return FIREFOX_CAN;
   if (engine == "webkit") return WEBKIT_CAN;
   return {};
+}
+
+bool NamesATarget(const std::string& text) {
+  return StartsWith(text, LINUX_PREFIX) || StartsWith(text, WINE_PREFIX) ||
+         StartsWith(text, WAYLAND_PREFIX) || !BrowserEngine(text).empty();
+}
+
+std::string NativeTarget(const std::string& path) { return LINUX_PREFIX + path; }
+
+std::string TargetFile(const std::string& target) {
+  return NamesATarget(target) ? target.substr(target.find(':') + 1) : target;
 }
 
 std::unique_ptr<Program> StartProgram(const Launch& launch) {

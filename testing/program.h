@@ -47,6 +47,8 @@ struct Abilities {
   bool page = false;  // a page in a browser, which shares its keys and its window with it
   bool takesFloodsFast = false;  // ten thousand clicks reach it in seconds, not in minutes
   bool ownCompositor = false;  // runs on a Wayland compositor that a test may start and end
+  bool sharesItsWorkWithAServer = false;  // part of its work is done by a server of its own (a
+                                          // Wine prefix's wineserver), whose time is its too
 };
 
 // How to start the program under test. `target` names where it runs:
@@ -128,6 +130,12 @@ inline constexpr int TIMED_OUT = -1;
 std::string TargetUnderTest();
 // What `target` can do; an unknown target, nothing.
 Abilities AbilitiesOf(const std::string& target);
+// Whether `text` names a target of a kind above (or is a plain path).
+bool NamesATarget(const std::string& text);
+// The target of this machine's own program at `path`: the Linux binary in the X server.
+std::string NativeTarget(const std::string& path);
+// The file a target runs (its path, less its kind).
+std::string TargetFile(const std::string& target);
 
 // Starts the program as `launch` says. Never null: a program that could not be started says so
 // through WaitForWindow's `why` and is not Running().

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     return USAGE_STATUS;
   }
   Launch launch;
-  launch.target = std::string("linux:") + argv[1];
+  launch.target = NativeTarget(argv[1]);
   const std::unique_ptr<Program> program = StartProgram(launch);
   std::string error;
   if (!program->WaitForWindow(WINDOW_TIMEOUT, error)) {

@@ -82,5 +82,46 @@ INSTANTIATE_TEST_SUITE_P(
                       UnstartableCase{"NoWindow", "linux:/bin/true", "status 0"}),
     CaseName());
 
+// A measuring program or a tool given a target or a plain path: which names a target, the file
+// it runs, and the native target a plain path stands for.
+struct TargetNameCase {
+  const char* name;
+  const char* given;
+  bool namesATarget;
+  const char* file;
+};
+
+class TargetNameTest : public ::testing::TestWithParam<TargetNameCase> {};
+
+TEST_P(TargetNameTest, TellsATargetFromAPathAndItsFile) {
+  const TargetNameCase& c = GetParam();
+  EXPECT_EQ(NamesATarget(c.given), c.namesATarget) << c.given;
+  EXPECT_EQ(TargetFile(c.given), c.file) << c.given;
+  if (!c.namesATarget) {
+    const std::string native = NativeTarget(c.given);
+    EXPECT_TRUE(NamesATarget(native)) << native;
+    EXPECT_EQ(TargetFile(native), c.given) << native;
+    EXPECT_TRUE(AbilitiesOf(native).ownXServer) << native << ": the Linux binary in X";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TargetNameTest,
+    ::testing::Values(TargetNameCase{"Linux", "linux:/a/kaprenia", true, "/a/kaprenia"},
+                      TargetNameCase{"Wine", "wine:/a/kaprenia.exe", true, "/a/kaprenia.exe"},
+                      TargetNameCase{"Wayland", "wayland:/a/kaprenia", true, "/a/kaprenia"},
+                      TargetNameCase{"Page", "firefox:/a/k.html", true, "/a/k.html"},
+                      TargetNameCase{"PlainPath", "/a/kaprenia", false, "/a/kaprenia"},
+                      TargetNameCase{"PathWithColon", "/a:b/kaprenia", false, "/a:b/kaprenia"}),
+    CaseName());
+
+// Only Wine's program has a server of its own doing part of its work.
+TEST(TargetAbilitiesTest, OnlyWinesProgramSharesItsWorkWithAServer) {
+  EXPECT_TRUE(AbilitiesOf("wine:/a/kaprenia.exe").sharesItsWorkWithAServer);
+  for (const char* target : {"linux:/a/kaprenia", "wayland:/a/kaprenia", "chromium:/a/k.html"}) {
+    EXPECT_FALSE(AbilitiesOf(target).sharesItsWorkWithAServer) << target;
+  }
+}
+
 }  // namespace
 }  // namespace kaptest
