@@ -34,9 +34,8 @@ bool SamePixels(const Picture& a, const Picture& b) {
 }
 
 // The Linux binary draws its text with the unit tests' FreeType and is a command of its own; on
-// Wayland it is closed by the compositor, its server is the tests' shared one, a missing DISPLAY
-// does not stop it and xdg-shell carries no icon. The
-// .exe has Wine's X window but GDI's text, Wine's own fonts, Windows' frame and Windows' command
+// Wayland it is closed by the compositor, its server is the tests' shared one and xdg-shell
+// carries no icon. The .exe has Wine's X window but GDI's text, Wine's own fonts, Windows' frame and Windows' command
 // line, which answers options but needs a display to start in. The page runs in a browser: no
 // title bar, input between frames, its fonts through fontconfig. But Firefox still finds a face
 // when fontconfig offers none (its labels are drawn), and WebKitGTK's WebDriver screenshot of a
@@ -46,7 +45,7 @@ bool SamePixels(const Picture& a, const Picture& b) {
 //                                glyphs close  during fontcf X      cmd    icon   option frame  nofont shots  page   flood  wl     server
 constexpr Abilities LINUX_CAN {   true,  true,  true,  true,  true,  true,  true,  true,  false, true,  true,  false, true,  false, false};
 constexpr Abilities WINE_CAN {    false, true,  true,  false, true,  false, false, true,  true,  false, true,  false, true,  false, true};
-constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, false, false, true,  false, true,  true,  false, true,  true,  false};
+constexpr Abilities WAYLAND_CAN { true,  true,  true,  true,  false, true,  false, true,  false, true,  true,  false, true,  true,  false};
 constexpr Abilities CHROMIUM_CAN {false, false, false, true,  false, false, false, false, false, true,  true,  true,  true,  false, false};
 constexpr Abilities FIREFOX_CAN { false, false, false, true,  false, false, false, false, false, false, true,  true,  false, false, false};
 constexpr Abilities WEBKIT_CAN {  false, false, false, true,  false, false, false, false, false, true,  false, true,  false, false, false};

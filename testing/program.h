@@ -35,8 +35,9 @@ struct Abilities {
   bool fontsFromFontconfig = false;  // FONTCONFIG_FILE decides which fonts it finds
   bool ownXServer = false;           // runs in an X server that a test may start, kill or deny
                                      // shared memory
-  bool commandLine = false;          // options and a missing DISPLAY answered on its standard
-                                     // streams, as a Linux command does
+  bool commandLine = false;          // options and a missing display (no DISPLAY and no
+                                     // WAYLAND_DISPLAY) answered on its standard streams, as a
+                                     // Linux command does
   bool windowIcon = false;           // its window carries this build's icon (_NET_WM_ICON)
   bool options = false;              // answers its options on its standard streams, given a
                                      // display to start in

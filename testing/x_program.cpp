@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,14 @@ bool Sets(const std::vector<std::string>& settings, const std::string& name) {
   return false;
 }
 
+// Whether the launch takes `name` out of the program's environment.
+bool Unsets(const Launch& launch, const std::string& name) {
+  return std::find(launch.unsetEnv.begin(), launch.unsetEnv.end(), name) != launch.unsetEnv.end();
+}
+
+constexpr const char* X_DISPLAY_VARIABLE = "DISPLAY";
+constexpr const char* WAYLAND_DISPLAY_VARIABLE = "WAYLAND_DISPLAY";
+
 XButton ToX(Button b) { return b == Button::LEFT ? XButton::LEFT : XButton::RIGHT; }
 
 // The tests' Wayland session, the folder that wayland_session.sh made, named by this variable or
@@ -191,10 +200,15 @@ class XProgram : public Program {
         why_ = "no Wayland session in " + session + " (testing/wayland_session.sh begins one)";
         return;
       }
-      options_.setEnv.insert(options_.setEnv.begin(),
-                             "WAYLAND_DISPLAY=" + std::string(session) + COMPOSITOR_SOCKET);
+      if (!Unsets(launch, WAYLAND_DISPLAY_VARIABLE)) {
+        options_.setEnv.insert(options_.setEnv.begin(), std::string(WAYLAND_DISPLAY_VARIABLE) +
+                                                            "=" + session + COMPOSITOR_SOCKET);
+      }
     }
-    if (!display_.empty()) options_.setEnv.push_back("DISPLAY=" + display_);
+    // The program's servers, unless the test takes them away (its own connection keeps them).
+    if (!display_.empty() && !Unsets(launch, X_DISPLAY_VARIABLE)) {
+      options_.setEnv.push_back(std::string(X_DISPLAY_VARIABLE) + "=" + display_);
+    }
     std::vector<std::string> argv;
     if (underWine_) {
       const std::string wine = FindOnPath("wine");

@@ -32,6 +32,8 @@ constexpr const char* UNKNOWN_LINES =
 constexpr const char* UNKNOWN_NON_LATIN_LINES =
     "kaprenia: unknown option '--цвет'\nTry 'kaprenia --help'.\n";
 constexpr const char* UTF8_LOCALE = "LANG=C.UTF-8";
+// No display of either window system: neither an X server nor a Wayland compositor to reach.
+const std::vector<std::string> NO_DISPLAY = {"DISPLAY", "WAYLAND_DISPLAY"};
 
 // Windows ends a line written in text mode with CR LF.
 std::string WithoutCarriageReturns(std::string text) {
@@ -62,7 +64,7 @@ TEST_P(OptionsE2eTest, AnswersWithoutAWindow) {
   Launch launch;
   launch.args = c.args;
   launch.setEnv = {UTF8_LOCALE};
-  if (!c.withDisplay) launch.unsetEnv = {"DISPLAY"};
+  if (!c.withDisplay) launch.unsetEnv = NO_DISPLAY;
   const std::unique_ptr<Program> program = StartProgram(launch);
   ASSERT_EQ(program->WaitForExit(END_TIMEOUT), c.status) << program->Stderr();
   EXPECT_EQ(WithoutCarriageReturns(program->Stdout()).rfind(c.stdoutStart, 0), 0u)
@@ -85,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(OptionsE2eTest, NoWindowWithoutADisplayIsOneLineNamingTheProgram) {
-  if (!AbilitiesOf(TargetUnderTest()).commandLine) GTEST_SKIP() << "DISPLAY is a command's";
+  if (!AbilitiesOf(TargetUnderTest()).commandLine) GTEST_SKIP() << "a missing display is a command's";
   Launch launch;
-  launch.unsetEnv = {"DISPLAY"};
+  launch.unsetEnv = NO_DISPLAY;
   const std::unique_ptr<Program> program = StartProgram(launch);
   EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS);
   EXPECT_EQ(program->Stderr(),
