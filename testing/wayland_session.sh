@@ -7,13 +7,17 @@
 #   wayland_session.sh end DIR     ends both
 # With KAPRENIA_WAYLAND_OUTPUT_SCALE=n the output is the whole Xvfb screen at scale n (the
 # scaled tests': each window pixel is n x n of the output's).
-# sway refuses to run as root: as root it runs as nobody, in a runtime folder handed to it (every
-# folder above DIR must then let nobody through).
+# sway refuses to run as root: as root it runs as nobody, in a runtime folder handed to it. Where
+# nobody cannot reach DIR (a checkout under /root), DIR is made a link to a folder of the
+# session's own in the temporary folder.
 set -euo pipefail
 step=$1
 dir=$2
 screen=$(grep -E '^[0-9]+x[0-9]+x[0-9]+$' "$(dirname "$0")/xvfb_screen")
 startup_tries=100  # 0.1 s each, for the sockets to appear
+
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+nobody_reaches() { "${as_nobody[@]}" test -x "$1"; }
 
 end_session() {
   for name in sway xvfb; do
@@ -27,8 +31,18 @@ end_session() {
 case "$step" in
   begin)
     end_session 2>/dev/null || true
+    if [ -L "$dir" ]; then
+      rm -rf "$(readlink -f "$dir")"
+      rm -f "$dir"
+    fi
     rm -rf "$dir"
-    mkdir -p "$dir"
+    mkdir -p "$(dirname "$dir")"
+    if [ "$(id -u)" -eq 0 ] && ! nobody_reaches "$(dirname "$dir")"; then
+      ln -s "$(mktemp -d "${TMPDIR:-/tmp}/kaprenia-wayland.XXXXXX")" "$dir"
+      dir=$(readlink -f "$dir")  # the paths sway is given must be ones nobody can walk
+    else
+      mkdir -p "$dir"
+    fi
     exec 3> "$dir/xvfb.display"
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset > "$dir/xvfb.log" 2>&1 &
     echo $! > "$dir/xvfb.pid"
@@ -51,7 +65,7 @@ case "$step" in
     as_user=()
     if [ "$(id -u)" -eq 0 ]; then
       chown nobody:nogroup "$dir/run"
-      as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+      as_user=("${as_nobody[@]}")
       if ! "${as_user[@]}" test -w "$dir/run"; then
         echo "wayland_session: nobody cannot reach $dir: every folder above it must let it through" >&2
         end_session
