@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -564,6 +565,9 @@ std::unique_ptr<Display> OpenX11Display(int width, int height, int x, int y, int
   }
   XSetIOErrorHandler(DisplayLost);
   XSetErrorHandler(ProtocolError);
+  // Xlib writes with writev: a server that died between two reads would otherwise end the
+  // program by SIGPIPE, silently; ignored, the write fails and DisplayLost tells it.
+  std::signal(SIGPIPE, SIG_IGN);
   XVisualInfo visual;
   if (!FindPictureVisual(connection, visual)) {
     error = "the X display \"" + std::string(name) + "\" has no 24-bit true-colour visual";
