@@ -421,12 +421,12 @@ TEST(ClientSideFrameTest, ShownAboveThePictureAndItsCloseControlEndsWithStatusOn
   // Above it up to the output's top; that top row's far end is the background.
   const Picture above = program->Capture({0, -place->y, WIDTH, place->y});
   const Pixel background = above.Get(WIDTH - 1, 0);
+  ASSERT_NE(above.Get(WIDTH - 1, above.Height() - 1), background) << "nothing right above it";
   const int band = SameRows(above);
   ASSERT_GE(band, LOWEST_TITLE_BAR) << "no title bar above the picture";
   ASSERT_LT(band, place->y) << "the frame reaches the output's top";
   const Picture bar = program->Capture({0, -band, WIDTH, band});
   const Pixel barColour = bar.Get(WIDTH - 1, 0);
-  EXPECT_NE(barColour, background);
   // Framed once: between the bar and the background, and beside the picture, less than another
   // bar's height (a shadow at most).
   int beyond = 0;
