@@ -52,6 +52,8 @@ test_packages=(
   # the same tests on Wayland: sway in that X server, grim to read its output back, and
   # libdecor's frame for a compositor without server-side decorations
   sway grim libdecor-0-plugin-1-cairo
+  # and weston, which leaves the frame to the client (libdecor's), for the frame's own test
+  weston
   # desktop integration checks
   desktop-file-utils appstream man-db groff-base
   # the Windows program: cross-built with mingw-w64 (the -posix thread model, which GoogleTest

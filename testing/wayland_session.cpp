@@ -17,13 +17,17 @@ namespace kaptest {
 namespace {
 
 constexpr const char* SCRIPT = KAPRENIA_WAYLAND_SESSION_SCRIPT;  // testing/wayland_session.sh
+constexpr const char* COMPOSITOR_VARIABLE = "KAPRENIA_WAYLAND_COMPOSITOR";  // the script's
 constexpr const char* OUTPUT_SCALE_VARIABLE = "KAPRENIA_WAYLAND_OUTPUT_SCALE";  // the script's
 constexpr std::chrono::seconds SCRIPT_TIMEOUT{30};
 constexpr std::chrono::seconds GONE_TIMEOUT{20};
 constexpr std::chrono::milliseconds LOOK_AGAIN{10};
 
-bool Run(const std::string& step, const std::string& folder) {
+bool Run(const std::string& step, const std::string& folder, const std::string& compositor) {
   ChildOptions options;
+  if (!compositor.empty()) {
+    options.setEnv.push_back(std::string(COMPOSITOR_VARIABLE) + "=" + compositor);
+  }
   options.stdoutPath = folder + ".out";
   options.stderrPath = folder + ".err";
   // In the scaled mode the compositor's output is at the tests' scale, as the suites' session.
@@ -40,24 +44,26 @@ bool Run(const std::string& step, const std::string& folder) {
 
 }  // namespace
 
-WaylandSession::WaylandSession() {
+WaylandSession::WaylandSession(const std::string& compositor) : compositor_(compositor) {
   const std::string folder = TempPath("kaprenia-wayland-session");
-  if (Run("begin", folder)) folder_ = folder;
+  if (Run("begin", folder, compositor_)) folder_ = folder;
 }
 
 WaylandSession::~WaylandSession() {
   if (folder_.empty()) return;
-  Run("end", folder_);
+  Run("end", folder_, compositor_);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
 
-std::string WaylandSession::Log() const { return ReadFile(folder_ + "/sway.log"); }
+std::string WaylandSession::Name() const { return compositor_.empty() ? "sway" : compositor_; }
+
+std::string WaylandSession::Log() const { return ReadFile(folder_ + "/" + Name() + ".log"); }
 
 std::string WaylandSession::Compositor() const { return folder_ + "/run/wayland-1"; }
 
 void WaylandSession::EndCompositor(int signal) {
-  const int pid = std::atoi(ReadFile(folder_ + "/sway.pid").c_str());
+  const int pid = std::atoi(ReadFile(folder_ + "/" + Name() + ".pid").c_str());
   if (pid <= 0) return;
   kill(pid, signal);
   // Not our child (the script started it): gone when its /proc entry is.

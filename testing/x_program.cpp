@@ -139,6 +139,9 @@ constexpr const char* BUILD_SCALED_SESSION = "../wayland-scaled-session";
 constexpr const char* COMPOSITOR_SOCKET = "/run/wayland-1";
 constexpr const char* IPC_SOCKET_FILE = "/swaysock";
 constexpr const char* OUTPUT_DISPLAY_FILE = "/display";
+// Which compositor the session runs: weston has no IPC, so its window is found by its pixels.
+constexpr const char* COMPOSITOR_FILE = "/compositor";
+constexpr const char* WESTON = "weston";
 constexpr std::chrono::seconds SWAYMSG_TIMEOUT{10};
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -196,7 +199,8 @@ class XProgram : public Program {
                     .string();
       ipcSocket_ = FirstLine(ReadFile(std::string(session) + IPC_SOCKET_FILE));
       display_ = FirstLine(ReadFile(std::string(session) + OUTPUT_DISPLAY_FILE));
-      if (ipcSocket_.empty() || display_.empty()) {
+      inWeston_ = FirstLine(ReadFile(std::string(session) + COMPOSITOR_FILE)) == WESTON;
+      if ((ipcSocket_.empty() && !inWeston_) || display_.empty()) {
         why_ = "no Wayland session in " + session + " (testing/wayland_session.sh begins one)";
         return;
       }
@@ -299,7 +303,7 @@ class XProgram : public Program {
   }
 
   std::string Title() override {
-    if (id_ == 0) return "";
+    if (id_ == 0 || inWeston_) return "";
     return onWayland_ ? FirstLine(AskCompositor(ipcSocket_, {"-t", "get_tree"},
                                                 WaylandWindowFilter("\\(.name)")))
                       : x_->Title(id_);
@@ -334,7 +338,7 @@ class XProgram : public Program {
 
   // On Wayland the compositor's own close request (xdg_toplevel.close), as its close control.
   void RequestClose() override {
-    if (id_ == 0) return;
+    if (id_ == 0 || inWeston_) return;
     if (onWayland_) {
       AskCompositor(ipcSocket_, {"[pid=" + std::to_string(pid_) + "]", "kill"}, "");
     } else {
@@ -364,7 +368,8 @@ class XProgram : public Program {
     return text;
   }
 
-  // A Wayland client is placed by the compositor and has no screen place of its own to tell.
+  // A Wayland client is placed by the compositor and has no screen place of its own to tell;
+  // in weston it is told as its place in the output (the output's frame round it included).
   std::optional<Rect> Placement() override {
     const std::optional<Rect> device = DevicePlacement();
     if (!device) return device;
@@ -373,6 +378,7 @@ class XProgram : public Program {
   }
 
   std::optional<Rect> DevicePlacement() override {
+    if (id_ != 0 && inWeston_) return inOutput_;
     if (id_ == 0 || onWayland_) return std::nullopt;
     return x_->GetGeometry(id_);
   }
@@ -507,6 +513,7 @@ class XProgram : public Program {
   // The compositor's output window, once the program's window is in the compositor's tree: its
   // drawing area's place in that output is kept. 0 until then.
   WindowId FindOnWayland() {
+    if (inWeston_) return FindInWeston();
     const std::string found = AskCompositor(
         ipcSocket_, {"-t", "get_tree"},
         WaylandWindowFilter("\\(.rect.x + .window_rect.x) \\(.rect.y + .window_rect.y) "
@@ -521,7 +528,49 @@ class XProgram : public Program {
     return x_->FirstTopLevel(FIND_STEP);
   }
 
+  // weston's output window, once a window of WIDTH x HEIGHT or more is shown in it on its
+  // background (the colour of the output's far corner), in rows and columns mostly covered (the
+  // cursor is not): the drawing area is at the bottom of it, as far from the bottom as from the
+  // sides (a frame drawn by the client, a shadow all round and its title bar above). 0 until
+  // then. Then the pointer is put outside that window: weston takes X pointer motion as moves
+  // from where the pointer last entered its window.
+  WindowId FindInWeston() {
+    const WindowId output = x_->FirstTopLevel(FIND_STEP);
+    if (output == 0) return 0;
+    const Picture shown = x_->Capture(output);
+    if (shown.Width() == 0 || shown.Height() == 0) return 0;
+    const Pixel background = shown.Get(shown.Width() - 1, shown.Height() - 1);
+    std::vector<int> inRow(shown.Height()), inColumn(shown.Width());
+    for (int y = 0; y < shown.Height(); ++y) {
+      for (int x = 0; x < shown.Width(); ++x) {
+        if (shown.Get(x, y) == background) continue;
+        ++inRow[y];
+        ++inColumn[x];
+      }
+    }
+    const auto covered = [](const std::vector<int>& counts, int most) {
+      std::pair<int, int> span{-1, -1};
+      for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
+        if (counts[i] * 2 < most) continue;
+        if (span.first < 0) span.first = i;
+        span.second = i;
+      }
+      return span;
+    };
+    const auto [top, bottom] = covered(inRow, WIDTH);
+    const auto [left, right] = covered(inColumn, HEIGHT);
+    const int side = (right - left + 1 - WIDTH) / 2;
+    if (top < 0 || left < 0 || side < 0 || bottom - top + 1 < HEIGHT + side) {
+      std::this_thread::sleep_for(FIND_STEP);
+      return 0;
+    }
+    inOutput_ = {left + side, bottom + 1 - side - HEIGHT, WIDTH, HEIGHT};
+    x_->MoveTo(output, shown.Width(), shown.Height());
+    return output;
+  }
+
   bool underWine_;
+  bool inWeston_ = false;  // on Wayland, in a weston session (no IPC: found by its pixels)
   bool onWayland_;
   std::string ipcSocket_;  // the compositor's IPC socket, on Wayland
   Rect inOutput_;          // the drawing area in the compositor's output, on Wayland

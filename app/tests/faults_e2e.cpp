@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "device_scale.h"
 #include "figure_reading.h"
 #include "headless_window.h"
 #include "panels.h"
@@ -359,6 +360,91 @@ INSTANTIATE_TEST_SUITE_P(
                       LostDisplayCase{"IdleCompositorKilled", false, SIGKILL},
                       LostDisplayCase{"DuringAFigureCompositorKilled", true, SIGKILL}),
     CaseName());
+
+// In weston, which offers no server-side decorations, the program draws its own frame
+// (libdecor's): one title bar right above the picture, a background all round the rest, and its
+// rightmost control, the close, clicked with real input, ends the program with status 1.
+constexpr int LOWEST_TITLE_BAR = 16;  // rows: a title bar holds a line of text
+constexpr int CONTROL_GAP = 4;        // band-coloured columns that end one control's glyph
+
+// Rows, from the bottom of `above` upwards, whose pixel in the last column is as in its last row.
+int SameRows(const Picture& above) {
+  const int last = above.Width() - 1;
+  const Pixel first = above.Get(last, above.Height() - 1);
+  int rows = 0;
+  while (rows < above.Height() && above.Get(last, above.Height() - 1 - rows) == first) {
+    ++rows;
+  }
+  return rows;
+}
+
+// The columns of the rightmost glyph in row `y` of a band of colour `band`: {-1, -1} if none.
+std::pair<int, int> RightmostGlyph(const Picture& bar, int y, Pixel band) {
+  int right = bar.Width() - 1;
+  while (right >= 0 && bar.Get(right, y) == band) --right;
+  if (right < 0) return {-1, -1};
+  int left = right;
+  for (int gap = 0; left - gap - 1 >= 0 && gap < CONTROL_GAP;) {
+    if (bar.Get(left - gap - 1, y) == band) {
+      ++gap;
+    } else {
+      left -= gap + 1;
+      gap = 0;
+    }
+  }
+  return {left, right};
+}
+
+TEST(ClientSideFrameTest, ShownAboveThePictureAndItsCloseControlEndsWithStatusOne) {
+  if (!AbilitiesOf(TargetUnderTest()).ownCompositor || TestScaleMode().scale != UNSCALED) {
+    GTEST_SKIP() << "no compositor of our own at scale 1";
+  }
+  WaylandSession session("weston");
+  ASSERT_NE(session.Folder(), "") << "no weston session of our own";
+  Launch launch;
+  launch.waylandSession = session.Folder();
+  std::string why;
+  const std::unique_ptr<Program> program = OpenProgram(launch, why);
+  ASSERT_EQ(why, "") << session.Log();
+  const Picture shown = program->Capture();
+  if (program->ExactGlyphs()) {
+    const Picture expected = CountReference(MAX_COLORS);
+    int differing = 0;
+    for (int y = 0; y < HEIGHT; ++y) {
+      for (int x = 0; x < WIDTH; ++x) differing += shown.Get(x, y) != expected.Get(x, y);
+    }
+    EXPECT_EQ(differing, 0) << "the picture is not the start-up panel, exactly";
+  }
+  const std::optional<Rect> place = program->Placement();
+  ASSERT_TRUE(place) << "no place in weston's output";
+  ASSERT_GT(place->y, LOWEST_TITLE_BAR) << "no room above the picture";
+  // Above it up to the output's top; that top row's far end is the background.
+  const Picture above = program->Capture({0, -place->y, WIDTH, place->y});
+  const Pixel background = above.Get(WIDTH - 1, 0);
+  ASSERT_NE(above.Get(WIDTH - 1, above.Height() - 1), background) << "nothing right above it";
+  const int band = SameRows(above);
+  ASSERT_GE(band, LOWEST_TITLE_BAR) << "no title bar above the picture";
+  ASSERT_LT(band, place->y) << "the frame reaches the output's top";
+  const Picture bar = program->Capture({0, -band, WIDTH, band});
+  const Pixel barColour = bar.Get(WIDTH - 1, 0);
+  // Framed once: between the bar and the background, and beside the picture, less than another
+  // bar's height (a shadow at most).
+  int beyond = 0;
+  while (beyond < above.Height() - band &&
+         above.Get(WIDTH - 1, above.Height() - 1 - band - beyond) != background) {
+    ++beyond;
+  }
+  EXPECT_LT(beyond, band) << "something more above the title bar";
+  if (place->x >= band) {
+    const Picture beside = program->Capture({-band, HEIGHT / 2, band, 1});
+    EXPECT_EQ(beside.Get(0, 0), background) << "a frame beside the picture";
+  }
+  const int middle = band / 2;
+  const auto [left, right] = RightmostGlyph(bar, middle, barColour);
+  ASSERT_GE(left, WIDTH / 2) << "no control at the title bar's right end";
+  program->Click(Button::LEFT, (left + right) / 2, middle - band);
+  EXPECT_EQ(program->WaitForExit(END_TIMEOUT), EXIT_STATUS) << Printed(*program);
+}
 
 // Made to open on Wayland where no compositor answers: one line naming it, status 1.
 TEST(NoCompositorTest, OneLineOnStandardErrorAndStatusOne) {
