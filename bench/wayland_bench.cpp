@@ -17,6 +17,7 @@
 #include "figure_floor.h"
 #include "figure_runs.h"
 #include "random.h"
+#include "scale.h"
 #include "wayland_display.h"
 #include "window.h"
 #include "xdg-shell-client-protocol.h"
@@ -35,7 +36,7 @@ bool HasCompositor() {
 void WholeRunWayland(benchmark::State& state) {
   std::string error;
   std::unique_ptr<Display> display =
-      HasCompositor() ? OpenWaylandDisplay(WIDTH, HEIGHT, 0, 0, error) : nullptr;
+      HasCompositor() ? OpenWaylandDisplay(WIDTH, HEIGHT, 0, 0, MIN_SCALE, error) : nullptr;
   if (!display) {
     state.SkipWithError(("no Wayland window: " + error).c_str());
     return;
