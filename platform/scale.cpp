@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view XFT_DPI = "Xft.dpi";
 constexpr std::string_view BLANKS = " \t";
+constexpr int WIDEN_PIECE = 4096;  // device pixels widened at a time: 16 KiB, in the first cache
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(BLANKS);
@@ -42,6 +43,15 @@ int ScaleOfDpi(double dpi) {
   return whole >= MAX_SCALE ? MAX_SCALE : std::max(MIN_SCALE, static_cast<int>(whole));
 }
 
+bool FixedInverseKeepsBlocks(int scale, int deviceSide) {
+  if (scale < MIN_SCALE || deviceSide < 1) return false;
+  constexpr double UNIT = 1.0 / FIXED_POINT_ONE;
+  constexpr double ROUNDINGS = 2 * UNIT;  // the sample's own, and the unit taken off
+  const double drift =
+      std::abs(FixedInverse(scale) * UNIT - 1.0 / scale) * (deviceSide + 0.5) + ROUNDINGS;
+  return drift < 0.5 / scale;
+}
+
 std::optional<double> XftDpi(std::string_view resources) {
   std::optional<double> found;
   while (!resources.empty()) {
@@ -65,15 +75,23 @@ void ScaleArea(const Picture& picture, const Rect& area, int scale, Pixel* devic
                int deviceStride) {
   const Rect clipped = Intersect(area, picture.Bounds());
   if (clipped.Empty()) return;
-  const std::size_t rowBytes = static_cast<std::size_t>(clipped.w) * scale * sizeof(Pixel);
+  // Widened a piece at a time in a buffer that stays in the cache, then copied to each device
+  // row of the block: stores straight into the device image, one pixel at a time, first read
+  // every line they touch (the display server's, in shared memory), and cost twice the copies.
+  Pixel widened[WIDEN_PIECE];
+  const int piece = WIDEN_PIECE / scale;  // picture pixels a piece
   for (int y = clipped.y; y < clipped.Bottom(); ++y) {
-    const Pixel* from = picture.Row(y) + clipped.x;
-    Pixel* first = device + static_cast<std::ptrdiff_t>(y) * scale * deviceStride +
-                   static_cast<std::ptrdiff_t>(clipped.x) * scale;
-    WidenAt(scale, from, clipped.w, first,
-            std::make_integer_sequence<int, MAX_SCALE - MIN_SCALE + 1>());
-    for (int copy = 1; copy < scale; ++copy) {
-      std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * deviceStride, first, rowBytes);
+    const Pixel* row = picture.Row(y);
+    Pixel* block = device + static_cast<std::ptrdiff_t>(y) * scale * deviceStride;
+    for (int x = clipped.x; x < clipped.Right(); x += piece) {
+      const int count = std::min(piece, clipped.Right() - x);
+      WidenAt(scale, row + x, count, widened,
+              std::make_integer_sequence<int, MAX_SCALE - MIN_SCALE + 1>());
+      const std::size_t bytes = static_cast<std::size_t>(count) * scale * sizeof(Pixel);
+      Pixel* to = block + static_cast<std::ptrdiff_t>(x) * scale;
+      for (int copy = 0; copy < scale; ++copy) {
+        std::memcpy(to + static_cast<std::ptrdiff_t>(copy) * deviceStride, widened, bytes);
+      }
     }
   }
 }

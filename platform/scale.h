@@ -30,9 +30,21 @@ constexpr int PicturePoint(int device, int scale) {
 
 // `area` of `picture` in whole blocks of `scale` into `device`, a picture-sized image at that
 // scale whose rows are `deviceStride` pixels apart: its device area is area * scale. Each
-// picture row is widened once and the copies of it made with memcpy.
+// piece of a picture row is widened once, in the cache, and copied to its device rows.
 void ScaleArea(const Picture& picture, const Rect& area, int scale, Pixel* device,
                int deviceStride);
+
+// A display server that makes the blocks itself samples each device pixel d at its centre
+// through a factor of 1 / scale in fixed point of 16 fractional bits (X's RENDER), rounded to
+// the nearest: FixedInverse. Exact for 1, 2, 4 and 8; otherwise its error grows across the
+// window, and a wide enough one would show a pixel's neighbour at the edge of a block.
+inline constexpr int FIXED_POINT_ONE = 1 << 16;
+constexpr int FixedInverse(int scale) { return (FIXED_POINT_ONE + scale / 2) / scale; }
+
+// Whether every device pixel of a side `deviceSide` pixels long, sampled so, finds its own
+// block's pixel: the factor's error across the side, with the rounding of the sample itself and
+// the one unit a nearest filter takes off before it floors, stays inside half a pixel's block.
+bool FixedInverseKeepsBlocks(int scale, int deviceSide);
 
 // The smallest area of the picture whose blocks at `scale` cover `device` (a window system's
 // rectangle to repaint, in device pixels).

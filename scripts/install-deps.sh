@@ -17,9 +17,9 @@ set -euo pipefail
 run_packages=(
   # toolchain
   g++ cmake make pkg-config
-  # the window kit underneath: Xlib with MIT-SHM (Xext), FreeType, fontconfig and a
+  # the window kit underneath: Xlib with MIT-SHM (Xext) and RENDER, FreeType, fontconfig and a
   # metric-compatible Arial (Chromium takes it for "Arial" too)
-  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  libx11-dev libxext-dev libxrender-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   # the Wayland window beside it: the client library and wayland-scanner, the xdg-shell and
   # decoration protocols, xkbcommon for the keys, libdecor for a frame where the compositor
   # draws none

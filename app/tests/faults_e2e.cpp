@@ -29,9 +29,10 @@
 #include "device_scale.h"
 #include "figure_reading.h"
 #include "headless_window.h"
-#include "panels.h"
-#include "program.h"
 #include "panel_reference.h"
+#include "panels.h"
+#include "private_x_server.h"
+#include "program.h"
 #include "program_view.h"
 #include "reference_figure.h"
 #include "screen.h"
@@ -46,10 +47,8 @@ using namespace kaptest;
 constexpr int SCREEN_WIDTH = XVFB.width;  // of the X server: room for clicks beside the window
 constexpr int SCREEN_HEIGHT = XVFB.height;
 
-constexpr std::chrono::seconds CONNECT_TIMEOUT{10};  // for a private X server to take clients
 constexpr std::chrono::seconds DRAIN_TIMEOUT{300};   // for the flood to be worked off
 constexpr std::chrono::seconds ATTEMPT_TIMEOUT{20};  // for one GO after it, sanitizers included
-constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while waiting
 constexpr std::chrono::milliseconds LOOK_AGAIN_SLOWLY{200};  // while the program is busy
 
 // Starts the program and waits for its window with the control panel up.
@@ -227,57 +226,6 @@ TEST(RealClickFloodTest, GoStillDrawsAWholeFigureAfterTenThousandClicks) {
 }
 
 // ---- The display going away -----------------------------------------------------------------
-
-// An Xvfb of the test's own, on a display number it picks itself.
-class PrivateXServer {
- public:
-  // `arguments`: more for Xvfb, such as extensions to leave out.
-  explicit PrivateXServer(const std::vector<std::string>& arguments = {}) {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) return;
-    numberFile_ = TempPath("kaprenia-xvfb-display");
-    logFile_ = TempPath("kaprenia-xvfb-log");
-    ChildOptions options;
-    options.stdoutPath = numberFile_;  // -displayfd 1: the number, once it accepts clients
-    options.stderrPath = logFile_;
-    std::vector<std::string> command = {xvfb,       "-displayfd", "1",     "-screen",
-                                        "0",        XVFB.text, "-nolisten", "tcp"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    pid_ = StartChild(command, options);
-    if (pid_ <= 0) startError_ = "cannot start " + xvfb + ": " + std::strerror(errno);
-    const auto deadline = std::chrono::steady_clock::now() + CONNECT_TIMEOUT;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-      const std::string number = ReadFile(numberFile_);
-      if (!number.empty() && number.back() == '\n') {
-        name_ = ":" + number.substr(0, number.size() - 1);
-        return;
-      }
-      std::this_thread::sleep_for(LOOK_AGAIN);
-    }
-  }
-  ~PrivateXServer() {
-    if (pid_ > 0) WaitForChild(pid_, 0ms);  // kills it if it is still running
-    std::remove(numberFile_.c_str());
-    std::remove(logFile_.c_str());
-  }
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-  const std::string& Name() const { return name_; }  // "" when it did not start
-  std::string Log() const { return startError_.empty() ? ReadFile(logFile_) : startError_; }
-
-  void End(int signal) {
-    EndChild(pid_, signal, END_TIMEOUT);
-    pid_ = 0;
-  }
-
- private:
-  int pid_ = 0;
-  std::string name_;
-  std::string numberFile_;
-  std::string logFile_;
-  std::string startError_;  // why Xvfb could not be started
-};
 
 // The program in the X server `display`.
 Launch OnDisplay(const std::string& display) {
@@ -486,13 +434,21 @@ TEST(NoWindowTest, OneLineOnStandardErrorAndStatusOne) {
   EXPECT_EQ(program->Stdout(), "");
 }
 
-// ---- No shared memory -----------------------------------------------------------------------
+// ---- Extensions missing ----------------------------------------------------------------------
 
-// A server that cannot share memory with the program (a remote one, or one without MIT-SHM):
-// the pictures go through the connection instead, and look the same.
-TEST(NoSharedMemoryTest, TheControlPanelAndAWholeFigureStillShow) {
+struct MissingExtensions {
+  const char* name;
+  std::vector<std::string> arguments;  // Xvfb's, leaving them out
+};
+
+class MissingExtensionTest : public ::testing::TestWithParam<MissingExtensions> {};
+
+// A server that cannot share memory with the program (a remote one, or one without MIT-SHM)
+// takes the pictures through the connection; one without RENDER leaves the blocks of a display
+// scale to the program. Either way they look the same.
+TEST_P(MissingExtensionTest, TheControlPanelAndAWholeFigureStillShow) {
   if (!AbilitiesOf(TargetUnderTest()).ownXServer) GTEST_SKIP() << "this target runs in no X server";
-  PrivateXServer server({"-extension", "MIT-SHM"});
+  PrivateXServer server(GetParam().arguments);
   ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
   std::string why;
   const std::unique_ptr<Program> program = OpenProgram(OnDisplay(server.Name()), why);
@@ -514,6 +470,14 @@ TEST(NoSharedMemoryTest, TheControlPanelAndAWholeFigureStillShow) {
   EXPECT_EQ(program->Stderr(), "");
   program->Disconnect();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, MissingExtensionTest,
+    ::testing::Values(MissingExtensions{"NoSharedMemory", {"-extension", "MIT-SHM"}},
+                      MissingExtensions{"NoRender", {"-extension", "RENDER"}},
+                      MissingExtensions{"Neither",
+                                        {"-extension", "MIT-SHM", "-extension", "RENDER"}}),
+    [](const ::testing::TestParamInfo<MissingExtensions>& p) { return std::string(p.param.name); });
 
 // ---- No font --------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -83,14 +84,15 @@ TEST(ScaleTest, EveryDevicePixelOfABlockIsItsPicturePixel) {
 }
 
 // A picture whose every pixel differs, shown in part at each scale into a device image that
-// starts out all one colour: the blocks of the area hold their pixel, the rest is untouched.
+// starts out all one colour: the blocks of the area hold their pixel, the rest is untouched. Its
+// rows are wider than the pieces a row is widened in, at every scale above 1.
 TEST(ScaleTest, AnAreaIsShownInWholeBlocksAndNothingElse) {
-  constexpr int WIDTH = 7;
+  constexpr int WIDTH = 2100;
   constexpr int HEIGHT = 5;
   constexpr Pixel UNTOUCHED = 0xABCDEF;
   Picture picture(WIDTH, HEIGHT, 0);
   for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) picture.Set(x, y, static_cast<Pixel>(y * 100 + x + 1));
+    for (int x = 0; x < WIDTH; ++x) picture.Set(x, y, static_cast<Pixel>(y * 10000 + x + 1));
   }
   struct AreaCase {
     const char* name;
@@ -101,7 +103,8 @@ TEST(ScaleTest, AnAreaIsShownInWholeBlocksAndNothingElse) {
       {"all", {0, 0, WIDTH, HEIGHT}, {0, 0, WIDTH, HEIGHT}},
       {"inside", {2, 1, 3, 2}, {2, 1, 3, 2}},
       {"one pixel", {6, 4, 1, 1}, {6, 4, 1, 1}},
-      {"past the corner", {5, 3, 10, 10}, {5, 3, 2, 2}},
+      {"across pieces", {500, 1, 1700, 3}, {500, 1, 1600, 3}},
+      {"past the corner", {WIDTH - 2, 3, 10, 10}, {WIDTH - 2, 3, 2, 2}},
       {"before the corner", {-2, -2, 4, 3}, {0, 0, 2, 1}},
       {"outside", {WIDTH, 0, 3, 3}, {}},
       {"empty", {1, 1, 0, 4}, {}},
@@ -117,13 +120,57 @@ TEST(ScaleTest, AnAreaIsShownInWholeBlocksAndNothingElse) {
           const int y = dy / scale;
           const bool inside = dx < WIDTH * scale && c.drawn.x <= x && x < c.drawn.Right() &&
                               c.drawn.y <= y && y < c.drawn.Bottom();
-          const Pixel wanted = inside ? static_cast<Pixel>(y * 100 + x + 1) : UNTOUCHED;
+          const Pixel wanted = inside ? static_cast<Pixel>(y * 10000 + x + 1) : UNTOUCHED;
           ASSERT_EQ(device[static_cast<std::size_t>(dy) * stride + dx], wanted)
               << c.name << " at scale " << scale << ", device (" << dx << ", " << dy << ")";
         }
       }
     }
   }
+}
+
+// A server's nearest sampling through FixedInverse, as pixman does it and with the product
+// truncated instead of rounded: device pixel d's centre in 16.16, times the factor, less one
+// unit, floored. The first device pixel along a side that finds another block's pixel; -1 when
+// none does.
+int FirstPixelOfAnotherBlock(int scale, int deviceSide) {
+  const std::int64_t inverse = FixedInverse(scale);
+  for (std::int64_t d = 0; d < deviceSide; ++d) {
+    const std::int64_t centre = d * FIXED_POINT_ONE + FIXED_POINT_ONE / 2;
+    for (const std::int64_t rounding : {std::int64_t{FIXED_POINT_ONE / 2}, std::int64_t{0}}) {
+      const std::int64_t sample = (centre * inverse + rounding) / FIXED_POINT_ONE;
+      if ((sample - 1) / FIXED_POINT_ONE != d / scale) return static_cast<int>(d);
+    }
+  }
+  return -1;
+}
+
+// Every side the check lets a server scale is sampled within its blocks; the sides it refuses
+// start at most a few pixels before the first one that is not; the program's window at every
+// scale is let through.
+TEST(ScaleTest, AServerScalesOnlyWhereItsFixedPointFactorKeepsEveryBlock) {
+  constexpr int LONGEST_SIDE = 32767;  // X's
+  constexpr int NEAR = 16;             // pixels by which the check may refuse early
+  constexpr int WINDOW_WIDTH = 1003;   // as wide as a real program's window
+  for (int scale = MIN_SCALE; scale <= MAX_SCALE; ++scale) {
+    const int firstWrong = FirstPixelOfAnotherBlock(scale, LONGEST_SIDE);
+    int longestKept = 0;
+    while (longestKept < LONGEST_SIDE && FixedInverseKeepsBlocks(scale, longestKept + 1)) {
+      ++longestKept;
+    }
+    if (firstWrong < 0) {
+      EXPECT_EQ(longestKept, LONGEST_SIDE) << "scale " << scale << " is exact";
+    } else {
+      EXPECT_LE(longestKept, firstWrong) << "scale " << scale << ": pixel " << firstWrong;
+      EXPECT_GE(longestKept, firstWrong - NEAR) << "scale " << scale;
+    }
+    EXPECT_TRUE(FixedInverseKeepsBlocks(scale, WINDOW_WIDTH * scale)) << "scale " << scale;
+  }
+  // Scales 6 and 7 go wrong a little past 16384 device pixels.
+  EXPECT_FALSE(FixedInverseKeepsBlocks(6, 20000));
+  EXPECT_FALSE(FixedInverseKeepsBlocks(7, 20000));
+  EXPECT_FALSE(FixedInverseKeepsBlocks(0, 10));
+  EXPECT_FALSE(FixedInverseKeepsBlocks(2, 0));
 }
 
 // A repaint of any device rectangle takes the picture pixels whose blocks it touches, no more.

@@ -3,18 +3,24 @@
 // server (MIT-SHM) where it can be, else through the connection. Button releases are read as the
 // server reports them, also those of a press on the window released off it. A lost server ends
 // the process with one line: exit handlers would talk to the dead server again. At a scale above
-// 1 (asked for, or the desktop's Xft.dpi) the window is that many times larger, the picture is
-// shown in whole blocks from a segment of the window's own, and pointer positions divided back.
+// 1 (asked for, or the desktop's Xft.dpi) the window is that many times larger and pointer
+// positions are divided back; the server scales the picture in whole blocks (RENDER, nearest
+// neighbour), so the program sends and writes no more than at scale 1. Without RENDER the
+// blocks are written here, into a segment (or an image) of the window's own size.
 #include "x11_display.h"
 
-// Xlib's connection type is named as the kit's display seam: here it is XConnection.
+// Xlib's connection type is named as the kit's display seam, and RENDER's picture as the kit's
+// picture: here they are XConnection and XRenderPicture.
 #define Display XConnection
+#define Picture XRenderPicture
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 #undef Display
+#undef Picture
 
 #include <errno.h>
 #include <limits.h>
@@ -128,6 +134,14 @@ int NoteAttachError(XConnection* connection, XErrorEvent* event) {
   return 0;
 }
 
+// Any protocol error while the server's scaling is set up: a server may list RENDER and still
+// refuse a part of it, and the window then writes its blocks itself.
+bool scalerFailed = false;
+int NoteScalerError(XConnection* /*connection*/, XErrorEvent* /*event*/) {
+  scalerFailed = true;
+  return 0;
+}
+
 // The name the window manager groups the window under (WM_CLASS): the executable's own name, as
 // a desktop entry's StartupWMClass expects.
 std::string ProgramName() {
@@ -156,6 +170,80 @@ bool FindPictureVisual(XConnection* connection, XVisualInfo& found) {
   if (list != nullptr) XFree(list);
   return fourBytes;
 }
+
+// The RENDER version whose pictures take a transform and a filter.
+constexpr int TRANSFORM_MAJOR_VERSION = 0;
+constexpr int TRANSFORM_MINOR_VERSION = 6;
+
+// The server's scaling of the picture: a picture-sized pixmap that the window's pictures are put
+// into, read onto the window through a transform of 1 / scale with the nearest filter, so each
+// pixel becomes a block. The server samples each device pixel at its centre; the factor in
+// RENDER's fixed point keeps those samples in their blocks only up to some size of window at
+// scales 3, 5, 6 and 7 (FixedInverseKeepsBlocks), beyond which the blocks are made here.
+class ServerScaler {
+ public:
+  // Null when the server has no RENDER that can do it (then the blocks are made here).
+  static std::unique_ptr<ServerScaler> Open(XConnection* connection, ::Window window,
+                                            Visual* visual, int width, int height, int scale) {
+    if (!FixedInverseKeepsBlocks(scale, std::max(width, height) * scale)) return nullptr;
+    int firstEvent = 0;
+    int firstError = 0;
+    int major = 0;
+    int minor = 0;
+    if (XRenderQueryExtension(connection, &firstEvent, &firstError) != True ||
+        XRenderQueryVersion(connection, &major, &minor) == 0 ||
+        (major == TRANSFORM_MAJOR_VERSION && minor < TRANSFORM_MINOR_VERSION)) {
+      return nullptr;
+    }
+    XRenderPictFormat* format = XRenderFindVisualFormat(connection, visual);
+    if (format == nullptr) return nullptr;
+    scalerFailed = false;
+    const XErrorHandler previous = XSetErrorHandler(NoteScalerError);
+    std::unique_ptr<ServerScaler> scaler(new ServerScaler(connection, scale));
+    scaler->pixmap_ = XCreatePixmap(connection, window, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), PICTURE_DEPTH);
+    scaler->from_ = XRenderCreatePicture(connection, scaler->pixmap_, format, 0, nullptr);
+    scaler->to_ = XRenderCreatePicture(connection, window, format, 0, nullptr);
+    const XFixed inverse = FixedInverse(scale);
+    XTransform transform{{{inverse, 0, 0}, {0, inverse, 0}, {0, 0, FIXED_POINT_ONE}}};
+    XRenderSetPictureTransform(connection, scaler->from_, &transform);
+    XRenderSetPictureFilter(connection, scaler->from_, FilterNearest, nullptr, 0);
+    XSync(connection, False);
+    if (scalerFailed) {
+      scaler.reset();  // what the server refused to make it may refuse to free as well
+      XSync(connection, False);
+    }
+    XSetErrorHandler(previous);
+    return scaler;
+  }
+
+  ~ServerScaler() {
+    if (to_ != None) XRenderFreePicture(connection_, to_);
+    if (from_ != None) XRenderFreePicture(connection_, from_);
+    if (pixmap_ != None) XFreePixmap(connection_, pixmap_);
+  }
+  ServerScaler(const ServerScaler&) = delete;
+  ServerScaler& operator=(const ServerScaler&) = delete;
+
+  // Where the window's pictures go, in picture pixels.
+  Drawable Copy() const { return pixmap_; }
+
+  // `area` of the copy onto the window, in blocks.
+  void Show(const Rect& area) {
+    const Rect shown = DeviceArea(area, scale_);
+    XRenderComposite(connection_, PictOpSrc, from_, None, to_, shown.x, shown.y, 0, 0, shown.x,
+                     shown.y, static_cast<unsigned>(shown.w), static_cast<unsigned>(shown.h));
+  }
+
+ private:
+  ServerScaler(XConnection* connection, int scale) : connection_(connection), scale_(scale) {}
+
+  XConnection* connection_;
+  int scale_;
+  Pixmap pixmap_ = None;
+  XRenderPicture from_ = None;  // the copy, read through the transform
+  XRenderPicture to_ = None;    // the window
+};
 
 // A picture-sized segment shared with the server, and the image that describes it.
 class SharedSegment {
@@ -237,7 +325,14 @@ class X11Display : public Display {
         deleteWindow_(deleteWindow),
         protocols_(XInternAtom(connection, "WM_PROTOCOLS", False)),
         gc_(XCreateGC(connection, window, 0, nullptr)),
-        segment_(SharedSegment::Open(connection, visual, width * scale, height * scale)),
+        scaler_(scale > MIN_SCALE
+                    ? ServerScaler::Open(connection, window, visual, width, height, scale)
+                    : nullptr),
+        blocksHere_(scale > MIN_SCALE && !scaler_),
+        segment_(blocksHere_
+                     ? SharedSegment::Open(connection, visual, width * scale, height * scale)
+                     : SharedSegment::Open(connection, visual, width, height)),
+        target_(scaler_ ? scaler_->Copy() : window),
         width_(width),
         height_(height),
         scale_(scale) {
@@ -254,6 +349,7 @@ class X11Display : public Display {
 
   ~X11Display() override {
     segment_.reset();
+    scaler_.reset();
     XFreeGC(connection_, gc_);
     XDestroyWindow(connection_, window_);
     XFreeColormap(connection_, colormap_);
@@ -296,13 +392,13 @@ class X11Display : public Display {
   }
 
   Pixel* ScreenMemory(int width, int height) override {
-    return segment_ && scale_ == 1 && width == width_ && height == height_ ? segment_->Pixels()
-                                                                          : nullptr;
+    return segment_ && !blocksHere_ && width == width_ && height == height_ ? segment_->Pixels()
+                                                                            : nullptr;
   }
 
   void Show(const Picture& picture, std::span<const Rect> areas) override {
     if (!mapped_) WaitForMap();
-    if (scale_ > 1) return ShowScaled(picture, areas);
+    if (blocksHere_) return ShowScaled(picture, areas);
     const bool shared = segment_ && picture.Row(0) == segment_->Pixels() &&
                         picture.Width() == width_ && picture.Height() == height_;
     for (const Rect& area : areas) {
@@ -317,13 +413,15 @@ class X11Display : public Display {
         Put(picture, clipped.x, clipped.y, static_cast<unsigned>(clipped.w),
             static_cast<unsigned>(clipped.h));
       }
+      if (scaler_) scaler_->Show(clipped);
     }
     XFlush(connection_);
   }
 
   void Settle(const Rect& area) override {
-    // A scaled show reads the picture before it returns: only the window's own copy waits.
-    if (scale_ > 1 || Intersect(area, unread_).Empty()) return;
+    // Blocks made here are read from the picture before a show returns: only their own copy
+    // waits.
+    if (blocksHere_ || Intersect(area, unread_).Empty()) return;
     // The server answers in order: once it has answered, it has read every earlier image. The
     // rows of a buffered run, each below the last, never wait for it.
     XSync(connection_, False);
@@ -366,9 +464,10 @@ class X11Display : public Display {
     }
   }
 
-  // The picture in blocks of scale_ x scale_: written into the window's segment (once the
-  // server has read what an earlier show left there) or into a copy of the window's size sent
-  // through the connection. A figure's rows, each below the last, never wait.
+  // The picture in blocks of scale_ x scale_ made here, for a server without RENDER: written
+  // into the window's segment (once the server has read what an earlier show left there) or
+  // into a copy of the window's size sent through the connection. A figure's rows, each below
+  // the last, never wait.
   void ShowScaled(const Picture& picture, std::span<const Rect> areas) {
     const int deviceWidth = width_ * scale_;
     const int deviceHeight = height_ * scale_;
@@ -397,7 +496,7 @@ class X11Display : public Display {
   }
 
   void PutShared(int x, int y, unsigned w, unsigned h) {
-    XShmPutImage(connection_, window_, gc_, segment_->Image(), x, y, x, y, w, h, False);
+    XShmPutImage(connection_, target_, gc_, segment_->Image(), x, y, x, y, w, h, False);
   }
 
   void Put(const Picture& picture, int x, int y, unsigned w, unsigned h) {
@@ -414,7 +513,7 @@ class X11Display : public Display {
         width * static_cast<int>(sizeof(Pixel)));
     if (image == nullptr) return;
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XPutImage(connection_, window_, gc_, image, x, y, x, y, w, h);
+    XPutImage(connection_, target_, gc_, image, x, y, x, y, w, h);
     image->data = nullptr;  // the picture's, not Xlib's to free
     XDestroyImage(image);
   }
@@ -467,7 +566,11 @@ class X11Display : public Display {
   Atom netWmName_ = 0;
   Atom netWmIcon_ = 0;
   GC gc_;
+  std::unique_ptr<ServerScaler> scaler_;  // at a scale above 1, where the server can scale
+  bool blocksHere_;                       // at a scale above 1 without it
+  // Picture-sized, or the window's size where the blocks are made here.
   std::unique_ptr<SharedSegment> segment_;
+  Drawable target_;  // what the pictures are put into: the window, or the server's copy
   int width_;  // in picture pixels
   int height_;
   int scale_;                   // device pixels a side of each picture pixel

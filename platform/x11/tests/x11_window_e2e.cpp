@@ -19,13 +19,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "headless_window.h"
 #include "child_process.h"
 #include "device_scale.h"
+#include "headless_window.h"
 #include "png_file.h"
+#include "private_x_server.h"
 #include "window.h"
 #include "x11_display.h"
 #include "x_harness.h"
@@ -258,6 +260,18 @@ TEST_F(X11WindowTest, UncoveredPartIsRepaintedByTheNextCalls) {
 
 // ---- Display scales ----------------------------------------------------------------------
 
+// The window's pixels on the server read as blocks of `scale`, against the window's picture:
+// "none" when every block is whole and holds its pixel, else what is wrong.
+std::string BlocksAgainstPicture(const XSession& x, WindowId id, int scale, window& w) {
+  Point mixed;
+  const std::optional<Picture> shown = PictureOfBlocks(x.Capture(id), scale, mixed);
+  if (!shown) {
+    return "a block of two colours at picture pixel " + std::to_string(mixed.x) + ", " +
+           std::to_string(mixed.y);
+  }
+  return FirstDifference(*shown, w.Screen());
+}
+
 // The X screen's resources set for a test and put back after it (Xlib reads them on connecting).
 class ScreenResources {
  public:
@@ -306,18 +320,13 @@ TEST_P(X11ScaleTest, ShowsWholeBlocksAndDividesClicksBack) {
   EXPECT_EQ(hints.maxHeight, HEIGHT * n);
   EXPECT_EQ(w.GetWidth(), WIDTH) << "the kit works in picture pixels";
 
-  Point mixed;
-  const std::optional<Picture> shown = PictureOfBlocks(x.Capture(id), n, mixed);
-  ASSERT_TRUE(shown) << "a block of two colours at picture pixel " << mixed.x << ", " << mixed.y;
-  EXPECT_EQ(FirstDifference(*shown, w.Screen()), "none");
+  EXPECT_EQ(BlocksAgainstPicture(x, id, n, w), "none");
   // Part of the picture shown again: only its blocks, still whole.
   w.SetPen(ORANGE, 1);
   w.SetBrush(ORANGE);
   w.DrawRectangle(401, 301, 404, 303, FILLED, 0, 0);
   w.UpdateBuffer();
-  const std::optional<Picture> again = PictureOfBlocks(x.Capture(id), n, mixed);
-  ASSERT_TRUE(again) << "a block of two colours at picture pixel " << mixed.x << ", " << mixed.y;
-  EXPECT_EQ(FirstDifference(*again, w.Screen()), "none");
+  EXPECT_EQ(BlocksAgainstPicture(x, id, n, w), "none");
 
   w.FlushMouseQueue();
   const Point points[] = {{0, 0}, {100, 100}, {WIDTH - 1, HEIGHT - 1}, {501, 349}};
@@ -344,6 +353,117 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"NoDpi", DESKTOP_SCALE, std::nullopt, 1},
                       ScaleCase{"OptionBeforeDpi", 1, "Xft.dpi:\t192\n", 1}),
     [](const ::testing::TestParamInfo<ScaleCase>& p) { return std::string(p.param.name); });
+
+// ---- Blocks at every scale, whoever makes them --------------------------------------------
+
+constexpr int SMALL_WIDTH = 97;  // small enough for scale 8 on the screen; odd, as blocks are not
+constexpr int SMALL_HEIGHT = 61;
+
+// DISPLAY pointed at another server for the kit's window while it lives, then put back.
+class DisplayVariable {
+ public:
+  explicit DisplayVariable(const std::string& name) {
+    const char* before = std::getenv("DISPLAY");
+    if (before != nullptr) before_ = before;
+    setenv("DISPLAY", name.c_str(), 1);
+  }
+  ~DisplayVariable() {
+    if (before_) {
+      setenv("DISPLAY", before_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  DisplayVariable(const DisplayVariable&) = delete;
+  DisplayVariable& operator=(const DisplayVariable&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+struct ServerKind {
+  const char* name;
+  std::vector<std::string> leftOut;  // Xvfb's arguments that take extensions away
+};
+const ServerKind SERVER_KINDS[] = {
+    {"AllExtensions", {}},                          // the server makes the blocks
+    {"NoRender", {"-extension", "RENDER"}},         // the window, into shared memory
+    {"NoSharedMemory", {"-extension", "MIT-SHM"}},  // the server, from the connection
+    {"Neither", {"-extension", "MIT-SHM", "-extension", "RENDER"}},  // the window, sent whole
+};
+
+class X11BlockTest : public ::testing::TestWithParam<std::tuple<int, ServerKind>> {};
+
+// Every picture pixel is a whole block of its own colour, none taken from a neighbour: at each
+// scale, where 1 / scale is not a whole number of 16ths, and however the blocks are made.
+TEST_P(X11BlockTest, EveryPixelIsAWholeBlockOfItsOwnColour) {
+  const auto& [n, kind] = GetParam();
+  PrivateXServer server(kind.leftOut);
+  ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
+  const DisplayVariable display(server.Name());
+  XSession session(server.Name());
+  ASSERT_TRUE(session.Ok()) << session.Error();
+  window w(SMALL_WIDTH, SMALL_HEIGHT, 0, 0, n);
+  const std::string title = std::string(TITLE) + " blocks";
+  w.ChangeTitle(title);
+  w.SetBuffering(true);
+  // Each pixel differs from its right and lower neighbours in red or green.
+  for (int y = 0; y < SMALL_HEIGHT; ++y) {
+    for (int x = 0; x < SMALL_WIDTH; ++x) {
+      w.SetPen(color(static_cast<unsigned char>(x * 2 + 1), static_cast<unsigned char>(y * 4 + 1),
+                     static_cast<unsigned char>(255 - x - y)),
+               1);
+      w.DrawPixel(x, y);
+    }
+  }
+  w.UpdateBuffer();
+  const WindowId id = session.FindWindow(title, FIND_TIMEOUT);
+  ASSERT_NE(id, 0u);
+  ASSERT_EQ(session.GetGeometry(id), (Rect{0, 0, SMALL_WIDTH * n, SMALL_HEIGHT * n}));
+  EXPECT_EQ(BlocksAgainstPicture(session, id, n, w), "none");
+  // An area at odd places shown alone: its blocks and those around it still whole.
+  w.SetPen(ORANGE, 1);
+  w.SetBrush(ORANGE);
+  w.DrawRectangle(13, 7, 41, 30, FILLED, 0, 0);
+  w.UpdateBuffer();
+  EXPECT_EQ(BlocksAgainstPicture(session, id, n, w), "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, X11BlockTest,
+                         ::testing::Combine(::testing::Range(MIN_SCALE, MAX_SCALE + 1),
+                                            ::testing::ValuesIn(SERVER_KINDS)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, ServerKind>>& p) {
+                           return std::get<1>(p.param).name + std::string("Scale") +
+                                  std::to_string(std::get<0>(p.param));
+                         });
+
+// Past 16384 device pixels at scale 6 the server's fixed-point factor would take some pixels
+// from their neighbours: such a window still shows whole blocks of its own pixels.
+TEST(X11WideBlockTest, AWindowTooWideForTheServersFactorStillShowsWholeBlocks) {
+  constexpr int SCALE = 6;
+  constexpr int WIDE = 2800;  // 16800 device pixels
+  constexpr int LOW = 4;
+  PrivateXServer server(
+      {"-screen", "0", std::to_string(WIDE * SCALE) + "x" + std::to_string(LOW * SCALE) + "x24"});
+  ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
+  const DisplayVariable display(server.Name());
+  XSession session(server.Name());
+  ASSERT_TRUE(session.Ok()) << session.Error();
+  window w(WIDE, LOW, 0, 0, SCALE);
+  const std::string title = std::string(TITLE) + " wide";
+  w.ChangeTitle(title);
+  w.SetBuffering(true);
+  for (int x = 0; x < WIDE; ++x) {
+    w.SetPen(color(static_cast<unsigned char>(x), static_cast<unsigned char>(x / 256),
+                   static_cast<unsigned char>(x % 2 * 255)),
+             1);
+    for (int y = 0; y < LOW; ++y) w.DrawPixel(x, y);
+  }
+  w.UpdateBuffer();
+  const WindowId id = session.FindWindow(title, FIND_TIMEOUT);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(BlocksAgainstPicture(session, id, SCALE, w), "none");
+}
 
 // Sizes that X cannot give a window are refused with a reason, before any request is sent.
 TEST(X11WindowSizeTest, SizesOutsideWhatXAllowsAreRefused) {
