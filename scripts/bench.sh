@@ -102,6 +102,8 @@ floor_computed=$(median floor/computation)
 run_headless=$(median whole_run_k8/headless)
 run_x11=$(median whole_run_k8/x11)
 floor_scaled=$(median floor/shown_rows_x11_scale2)
+floor_field=$(median floor/field_and_rows_x11)
+floor_field_scaled=$(median floor/field_and_rows_x11_scale2)
 run_scaled=$(median whole_run_k8/x11_scale2)
 
 program_k2=$(measured program_figure_k2_ms)
@@ -115,7 +117,7 @@ startup_floor=$(measured startup_floor_ms)
 passes=$(measured idle_pass_interval_ms)
 
 awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$run_headless" -v rs="$run_x11" \
-    -v fs2="$floor_scaled" -v rs2="$run_scaled" \
+    -v fs2="$floor_scaled" -v ff="$floor_field" -v ff2="$floor_field_scaled" -v rs2="$run_scaled" \
     -v p2="$program_k2" -v p8="$program_k8" -v idle="$idle" -v idlep="$idle_program" \
     -v idlex="$idle_server" -v rss="$peak_rss" -v start="$startup" -v startfloor="$startup_floor" \
     -v passes="$passes" -v pause="$PASS_MS" -v cores="$(nproc)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" "$table_rows"'
@@ -132,11 +134,22 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
         "<= 1.2 x floor", sprintf("%.2f", rh / fs), verdict(rh / fs <= 1.2))
     row("whole k=8 run in-process, X11 window under Xvfb", sprintf("%.2f", rs), "ms",
         "<= 1.2 x floor", sprintf("%.2f", rs / fs), verdict(rs / fs <= 1.2))
-    # At display scale 2 (2 x 2 blocks): against its own floor, as fast per device pixel.
-    row("floor: the same 500 rows as 2 x 2 blocks, shown one by one", sprintf("%.2f", fs2), "ms",
-        "(scale 2 floor)", "1.00", "")
+    # At display scale 2 (2 x 2 blocks, made by the server), as fast per device pixel as at
+    # scale 1: no further from its floor. A figure clears and shows its field before its rows;
+    # the floors that do so too hold the pixels that grow with the scale, where 500 rows alone
+    # are bound by their requests.
+    row("floor: the field cleared, then the 500 rows, one by one", sprintf("%.2f", ff), "ms",
+        "(field floor)", "1.00", "")
+    row("  the whole k=8 run in the X11 window against it", sprintf("%.2f", rs), "ms",
+        "(reference)", sprintf("%.2f", rs / ff), "")
+    row("floor: the same at scale 2, in 2 x 2 blocks", sprintf("%.2f", ff2), "ms",
+        "(scale 2 field floor)", "1.00", "")
     row("whole k=8 run in-process, X11 window at scale 2", sprintf("%.2f", rs2), "ms",
-        "<= 1.2 x scale 2 floor", sprintf("%.2f", rs2 / fs2), verdict(rs2 / fs2 <= 1.2))
+        sprintf("<= %.2f x, as at 1", rs / ff), sprintf("%.2f", rs2 / ff2), verdict(rs2 / ff2 <= rs / ff))
+    row("reference: the 500 rows alone at scale 2, one by one", sprintf("%.2f", fs2), "ms",
+        "(reference)", sprintf("%.2f", fs2 / ff2), "")
+    row("  the whole run at scale 2 against them (at 1: against the floor)", sprintf("%.2f", rs2), "ms",
+        sprintf("(at 1: %.2f)", rs / fs), sprintf("%.2f", rs2 / fs2), "")
     row("real program, k=2: run panel shown to control panel back", sprintf("%.2f", p2), "ms",
         "<= 1.5 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 1.5))
     row("real program, k=8: run panel shown to control panel back", sprintf("%.2f", p8), "ms",

@@ -48,7 +48,8 @@ if $others; then
   stop_wineserver() { WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true; }
   trap stop_wineserver EXIT
   echo "== windows build"
-  cmake --preset windows -DKAPRENIA_WERROR="$werror" >/dev/null
+  # The benchmarks too, so that bench.sh's programs always build.
+  cmake --preset windows -DKAPRENIA_WERROR="$werror" -DKAPRENIA_BENCHMARKS=ON >/dev/null
   cmake --build --preset windows
   echo "== windows tests (under Wine)"
   "${xvfb[@]}" ctest --preset windows
@@ -76,11 +77,11 @@ fi
 for preset in "${presets[@]}"; do
   echo "== $preset build"
   # The debug build registers the end-to-end tests against the .exe and the page too (empty:
-  # none).
+  # none), and builds the benchmarks, each run once as a test.
   others_under_test=()
   [ "$preset" = debug ] &&
     others_under_test=(-DKAPRENIA_WINDOWS_EXE="$windows_exe" -DKAPRENIA_WEB_PAGE="$web_page"
-      -DKAPRENIA_PACKAGES="$packages")
+      -DKAPRENIA_PACKAGES="$packages" -DKAPRENIA_BENCHMARKS=ON)
   cmake --preset "$preset" -DKAPRENIA_WERROR="$werror" "${others_under_test[@]}" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset tests"
