@@ -98,8 +98,8 @@ deb-install-purge)
   plan=$(apt-get -s -o Dir::State::status="$work/empty-status" -o Debug::NoLocking=1 \
     install "$deb" 2>&1) || fail "apt cannot resolve the package's dependencies:"$'\n'"$plan"
   expect_lines "$plan" "apt's plan" "Inst kaprenia " "Inst fonts-liberation2 " "Inst libx11-6 " \
-    "Inst libxext6 " "Inst libwayland-client0 " "Inst libxkbcommon0 " "Inst libdecor-0-0 " \
-    "Inst libfreetype6 " "Inst libfontconfig1 " "Inst libstdc++6 "
+    "Inst libxext6 " "Inst libxrender1 " "Inst libwayland-client0 " "Inst libxkbcommon0 " \
+    "Inst libdecor-0-0 " "Inst libfreetype6 " "Inst libfontconfig1 " "Inst libstdc++6 "
   ;;
 
 linux-hardening)
