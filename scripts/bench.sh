@@ -148,7 +148,7 @@ awk -v fs="$floor_shown" -v fw="$floor_waited" -v fc="$floor_computed" -v rh="$r
         sprintf("<= %.2f x, as at 1", rs / ff), sprintf("%.2f", rs2 / ff2), verdict(rs2 / ff2 <= rs / ff))
     row("reference: the 500 rows alone at scale 2, one by one", sprintf("%.2f", fs2), "ms",
         "(reference)", sprintf("%.2f", fs2 / ff2), "")
-    row("  the whole run at scale 2 against them (at 1: against the floor)", sprintf("%.2f", rs2), "ms",
+    row("  the scale 2 run against them (at 1: against its floor)", sprintf("%.2f", rs2), "ms",
         sprintf("(at 1: %.2f)", rs / fs), sprintf("%.2f", rs2 / fs2), "")
     row("real program, k=2: run panel shown to control panel back", sprintf("%.2f", p2), "ms",
         "<= 1.5 x floor", sprintf("%.2f", p2 / fs), verdict(p2 / fs <= 1.5))
