@@ -359,26 +359,38 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr int SMALL_WIDTH = 97;  // small enough for scale 8 on the screen; odd, as blocks are not
 constexpr int SMALL_HEIGHT = 61;
 
-// DISPLAY pointed at another server for the kit's window while it lives, then put back.
-class DisplayVariable {
+// An Xvfb of the test's own, started with `arguments`, a connection to it, and DISPLAY pointed
+// at it for the kit's window while this lives (then put back).
+class OwnServer {
  public:
-  explicit DisplayVariable(const std::string& name) {
+  explicit OwnServer(const std::vector<std::string>& arguments) : server_(arguments) {
     const char* before = std::getenv("DISPLAY");
-    if (before != nullptr) before_ = before;
-    setenv("DISPLAY", name.c_str(), 1);
+    if (before != nullptr) displayBefore_ = before;
+    setenv("DISPLAY", server_.Name().c_str(), 1);
+    if (!server_.Name().empty()) session_ = std::make_unique<XSession>(server_.Name());
   }
-  ~DisplayVariable() {
-    if (before_) {
-      setenv("DISPLAY", before_->c_str(), 1);
+  ~OwnServer() {
+    session_.reset();
+    if (displayBefore_) {
+      setenv("DISPLAY", displayBefore_->c_str(), 1);
     } else {
       unsetenv("DISPLAY");
     }
   }
-  DisplayVariable(const DisplayVariable&) = delete;
-  DisplayVariable& operator=(const DisplayVariable&) = delete;
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+
+  // Why it cannot be used; "" once it can.
+  std::string Failure() const {
+    if (!session_) return "no Xvfb of our own: " + server_.Log();
+    return session_->Ok() ? "" : session_->Error();
+  }
+  const XSession& Session() const { return *session_; }
 
  private:
-  std::optional<std::string> before_;
+  PrivateXServer server_;
+  std::optional<std::string> displayBefore_;
+  std::unique_ptr<XSession> session_;
 };
 
 struct ServerKind {
@@ -398,11 +410,9 @@ class X11BlockTest : public ::testing::TestWithParam<std::tuple<int, ServerKind>
 // scale, where 1 / scale is not a whole number of 16ths, and however the blocks are made.
 TEST_P(X11BlockTest, EveryPixelIsAWholeBlockOfItsOwnColour) {
   const auto& [n, kind] = GetParam();
-  PrivateXServer server(kind.leftOut);
-  ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
-  const DisplayVariable display(server.Name());
-  XSession session(server.Name());
-  ASSERT_TRUE(session.Ok()) << session.Error();
+  const OwnServer own(kind.leftOut);
+  ASSERT_EQ(own.Failure(), "");
+  const XSession& session = own.Session();
   window w(SMALL_WIDTH, SMALL_HEIGHT, 0, 0, n);
   const std::string title = std::string(TITLE) + " blocks";
   w.ChangeTitle(title);
@@ -443,12 +453,10 @@ TEST(X11WideBlockTest, AWindowTooWideForTheServersFactorStillShowsWholeBlocks) {
   constexpr int SCALE = 6;
   constexpr int WIDE = 2800;  // 16800 device pixels
   constexpr int LOW = 4;
-  PrivateXServer server(
+  const OwnServer own(
       {"-screen", "0", std::to_string(WIDE * SCALE) + "x" + std::to_string(LOW * SCALE) + "x24"});
-  ASSERT_NE(server.Name(), "") << "no Xvfb of our own: " << server.Log();
-  const DisplayVariable display(server.Name());
-  XSession session(server.Name());
-  ASSERT_TRUE(session.Ok()) << session.Error();
+  ASSERT_EQ(own.Failure(), "");
+  const XSession& session = own.Session();
   window w(WIDE, LOW, 0, 0, SCALE);
   const std::string title = std::string(TITLE) + " wide";
   w.ChangeTitle(title);
