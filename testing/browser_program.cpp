@@ -159,6 +159,16 @@ class BrowserProgram : public Program {
     Ask("click " + Name(b) + " " + std::to_string(x) + " " + std::to_string(y));
   }
 
+  // One command to the driver, so that an engine whose every click is a round trip of its own
+  // (WebKit's WebDriver) gets them as one action sequence.
+  void ClickInTurn(Button b, const std::vector<Point>& points) override {
+    std::string command = "clicks " + Name(b);
+    for (const Point& point : points) {
+      command += " " + std::to_string(point.x) + " " + std::to_string(point.y);
+    }
+    Ask(command);
+  }
+
   void Drag(Button b, int fromX, int fromY, int toX, int toY) override {
     Ask("drag " + Name(b) + " " + std::to_string(fromX) + " " + std::to_string(fromY) + " " +
         std::to_string(toX) + " " + std::to_string(toY));

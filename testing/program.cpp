@@ -102,6 +102,10 @@ std::optional<Picture> Program::WaitForPicture(const std::function<bool(const Pi
   }
 }
 
+void Program::ClickInTurn(Button b, const std::vector<Point>& points) {
+  for (const Point& point : points) Click(b, point.x, point.y);
+}
+
 std::vector<Seen> Program::ClickAndWatch(Button b, int x, int y, int count, const Rect& area,
                                          std::chrono::milliseconds duration) {
   using std::chrono::duration_cast;

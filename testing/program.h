@@ -14,6 +14,7 @@
 
 #include "kit.h"
 #include "picture.h"
+#include "program_view.h"
 
 namespace kaptest {
 
@@ -88,6 +89,10 @@ class Program {
   virtual std::string Title() = 0;  // the window's (or page's) title
   virtual void Click(Button b, int x, int y) = 0;                           // press + release
   virtual void Drag(Button b, int fromX, int fromY, int toX, int toY) = 0;  // release may be outside
+  // A click at each point in turn, sent together as fast as the target takes input (one command
+  // where its protocol has one), as a user's quick clicks: no pass of the program waits between
+  // two of them for want of input.
+  virtual void ClickInTurn(Button b, const std::vector<Point>& points);
   virtual void PressKey(const std::string& key) = 0;  // X keysym names: "g", "Return", "Escape",
                                                       // "Up", "plus", "minus"; "ctrl+q" for Control
   virtual Picture Capture() = 0;                  // the drawing area, as the kit's Picture

@@ -80,6 +80,9 @@ inline constexpr Rect PANEL_AREA{0, 500, WIDTH, HEIGHT - 500};
 inline constexpr Rect GO_BOX = BoxOf(GO_REGION);
 inline constexpr Rect EXIT_BOX = BoxOf(EXIT_REGION);
 inline constexpr Rect COLORS_BOX{100, 510, 120, 30};
+// On the "COLORS:" label, which no control holds: a click there is taken and dropped.
+inline constexpr Point NO_CONTROL_CLICK{COLORS_BOX.x + COLORS_BOX.w / 2,
+                                        COLORS_BOX.y + COLORS_BOX.h / 2};
 inline constexpr Rect COLORS_LABEL_SPILL{220, 510, 10, 30};  // "COLORS:" runs past its box
 inline constexpr Rect COUNT_BOX{230, 510, 20, 30};
 // Both triangles, tips included, and the grey between them.

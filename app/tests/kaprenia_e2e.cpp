@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -25,9 +26,9 @@
 #include "device_scale.h"
 #include "figure_reading.h"
 #include "headless_window.h"
+#include "panel_reference.h"
 #include "panels.h"
 #include "program.h"
-#include "panel_reference.h"
 #include "program_view.h"
 #include "screen.h"
 #include "window.h"
@@ -41,6 +42,9 @@ constexpr int MOST_FRAME_SIDE = 12;
 constexpr int MOST_FRAME_TOP = 48;
 
 constexpr Point DROPPED_CLICKS[] = {{100, 100}, {500, 250}, {900, 400}, {20, 480}, {990, 10}};
+// Clicks on no control ahead of GO, each holding it back a pass (50 ms), for the clicks after it
+// to arrive: seven pointer moves take WebKit a frame each.
+constexpr int RUN_LEAD_CLICKS = 4;
 
 constexpr int BLEND_TOLERANCE = 2;        // per channel, for antialiased text over a fill
 constexpr double MIN_PLAIN_INSIDE = 0.5;  // share of a labelled box's inside left unlettered
@@ -524,17 +528,18 @@ TEST_F(ProgramTest, RedrawDrawsANewFigureWithTheSameTable) {
 }
 
 // A whole run takes about a tenth of a second in a debug build, barely two captures of the
-// window, so a click sent after seeing the run panel could come after the run. Sent right after
-// GO, it waits in the queue: the loop takes one click a pass, and the run takes the next ones,
-// one after each row. The clicks on no control before BACK are dropped, one a row, so BACK can
-// end the run after row 5 at the earliest.
+// window, so a click sent after seeing the run panel could come after the run. Sent with GO, it
+// waits in the queue: the loop takes one click a pass, and the run takes the next ones, one after
+// each row. A page sees clicks only when the program gives it a frame, which a figure may not
+// last, so the clicks go together behind lead clicks on no control, each of which holds GO back
+// a pass: all are queued before the loop takes GO. The clicks on no control after GO are
+// dropped, one a row, so BACK can end the run after row 5 at the earliest.
 TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
-  // A page sees clicks only when the figure gives the thread back, once a frame: a figure faster
-  // than a frame is done before BACK arrives. program_e2e.cpp tries there until one is stopped.
-  if (!program_->Can().inputDuringFigure) GTEST_SKIP() << "this target takes BACK between frames";
-  Click(GO_CLICK);
-  for (const Point& p : DROPPED_CLICKS) Click(p);
-  Click(BACK_CLICK);
+  std::vector<Point> clicks(RUN_LEAD_CLICKS, NO_CONTROL_CLICK);
+  clicks.push_back(GO_CLICK);
+  clicks.insert(clicks.end(), std::begin(DROPPED_CLICKS), std::end(DROPPED_CLICKS));
+  clicks.push_back(BACK_CLICK);
+  program_->ClickInTurn(Button::LEFT, clicks);
   const std::optional<Picture> done = WaitForScreen(FigureDone);
   ASSERT_TRUE(done) << "the control panel did not come back after BACK";
 
@@ -564,11 +569,9 @@ TEST_F(ProgramTest, BackStopsTheRunAfterTheRowInProgress) {
 
 // The EXIT click is taken by the run (see BackStopsTheRunAfterTheRowInProgress) and dropped.
 TEST_F(ProgramTest, ExitClickedDuringARunIsDropped) {
-  // As for BACK: a page's whole figure now fits in one frame, and a click that reaches the page
-  // after GO's pass lands after the run, whatever the test does.
-  if (!program_->Can().inputDuringFigure) GTEST_SKIP() << "a page takes clicks only between frames";
-  Click(GO_CLICK);
-  Click(EXIT_CLICK);
+  std::vector<Point> clicks(RUN_LEAD_CLICKS, NO_CONTROL_CLICK);
+  clicks.insert(clicks.end(), {GO_CLICK, EXIT_CLICK});
+  program_->ClickInTurn(Button::LEFT, clicks);
   const std::optional<Picture> done = WaitForScreen(FigureDone);
   ASSERT_TRUE(done) << "no finished figure after GO and EXIT; " << Printed();
   EXPECT_TRUE(program_->Running());

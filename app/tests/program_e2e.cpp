@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browser_page.h"
 #include "headless_window.h"
@@ -25,6 +26,9 @@ using namespace std::chrono_literals;
 constexpr std::chrono::seconds NO_ACTION_WAIT{1};  // for a click that must not act
 constexpr int DOWN_TO_TWO = MAX_COLORS - MIN_COLORS;  // DOWN clicks from the start-up count to 2
 constexpr int BACK_ATTEMPTS = 4;  // GO then BACK, until BACK stops a figure
+// Clicks on no control sent ahead of GO and BACK, each of which holds GO back a pass: time for
+// BACK to arrive where every pointer move takes the engine a frame (WebKit's).
+constexpr int LEAD_CLICKS = 2;
 
 // Points of both arrows' outline, drawn in the blue pen: the one colour of the start-up panel
 // whose red and blue differ.
@@ -136,14 +140,17 @@ TEST(ProgramE2e, ARightClickOnGoDoesNothingAndTheLeftClicksAfterItAct) {
 TEST(ProgramE2e, BackRightAfterGoStopsTheFigureAtAWholeGeneration) {
   Started started = Start();
   Program& program = *started.program;
-  // GO may be taken before BACK has arrived, and a page sees clicks only when the program gives
-  // it a frame: a figure faster than a frame then runs whole. Every try must be exact; one of
-  // them must have been stopped.
+  // The clicks go together, behind clicks on no control: the loop takes one click a pass, so
+  // BACK is queued before GO is taken, unless it takes longer than the lead's passes to arrive.
+  // Then GO is taken before BACK has arrived, and a page sees clicks only when the program gives
+  // it a frame: a figure faster than a frame runs whole. Every try must be exact; one of them
+  // must have been stopped.
+  std::vector<Point> clicks(LEAD_CLICKS, NO_CONTROL_CLICK);
+  clicks.insert(clicks.end(), {GO_CLICK, BACK_CLICK});
   std::optional<ReferenceGenerator> generator;  // as the program left it, once the seed is known
   Picture before = program.Capture();
   for (int attempt = 0; attempt < BACK_ATTEMPTS; ++attempt) {
-    program.Click(Button::LEFT, GO_CLICK.x, GO_CLICK.y);
-    program.Click(Button::LEFT, BACK_CLICK.x, BACK_CLICK.y);
+    program.ClickInTurn(Button::LEFT, clicks);
     const std::optional<Picture> shown = NextFigure(program, before);
     ASSERT_TRUE(shown) << "no figure came";
     // The generations up to the one BACK stopped after, every pixel of them, and white below.

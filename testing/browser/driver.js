@@ -10,6 +10,7 @@
 //                               KAPRENIA_PAGE_PRELOAD=SCRIPT runs before the page's own scripts
 //   state                       ok TITLE EXIT_STATUS(or "") STARTED(1/0)
 //   click BUTTON X Y            BUTTON: left or right; X, Y in canvas pixels
+//   clicks BUTTON X Y [X Y ...]  a click at each point in turn, as one input
 //   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
 //   key NAME                    X keysym names: g, Return, Escape, Up, Down, plus, minus, space,
 //                               after modifiers: ctrl+q, alt+g, ctrl+shift+r
@@ -111,6 +112,13 @@ async function inputRoom() {
 
 const click = (name, x, y) =>
   send(() => engine.click(at(x, y), button(name)), engine.concurrentClicks);
+const clicks = (name, ...coordinates) => {
+  const points = [];
+  for (let i = 0; i + 1 < coordinates.length; i += 2) {
+    points.push(at(coordinates[i], coordinates[i + 1]));
+  }
+  return send(() => engine.clicks(points, button(name)), false);
+};
 const drag = (name, x1, y1, x2, y2) =>
   send(() => engine.drag(at(x1, y1), at(x2, y2), button(name)), false);
 
@@ -167,7 +175,7 @@ async function clickwatch(name, x, y, count, ax, ay, aw, ah, ms) {
     window.kapreniaWatch = watch;
     look();
   }, CANVAS_ID, [ax, ay, aw, ah].map(Number));
-  send(() => engine.clicks(at(x, y), button(name), Number(count)), false);
+  send(() => engine.clicks(Array(Number(count)).fill(at(x, y)), button(name)), false);
   await input;
   await sleep(Math.max(0, Number(ms) - (Date.now() - started)));
   const seen = await engine.evaluate(() => {
@@ -197,7 +205,7 @@ function quit() {
   return ending;
 }
 
-const inputCommands = { click, drag, key };
+const inputCommands = { click, clicks, drag, key };
 const commands = {
   open, capture, clickwatch, output, close, quit, text, run,
   state: async () => (await state()).map(b64),

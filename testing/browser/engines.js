@@ -10,7 +10,8 @@
 //   evaluate(fn, ...args)  fn's result in the page (JSON values)
 //   click(at, button)      press and release at `at` ([x, y] in viewport pixels), button "left"
 //                          or "right"
-//   clicks(at, button, n)  n clicks at `at`, sent as quickly as the engine takes input
+//   clicks(points, button) a click at each of `points` in turn, sent as quickly as the engine
+//                          takes input
 //   drag(from, to, button) press at `from`, move to `to` and release there
 //   press(key, held)       a key by the DOM's KeyboardEvent.key name ("Enter", "a") or "F1",
 //                          "NumpadEnter", "NumpadAdd", "NumpadSubtract"; with the modifiers
@@ -102,8 +103,8 @@ async function launchPuppeteer(name) {
     // One action sequence for the whole click where the protocol has them (BiDi): a click
     // reaches the page as soon as in Chromium.
     click: ([x, y], button) => page.mouse.click(x, y, { button }),
-    async clicks([x, y], button, count) {
-      for (let i = 0; i < count; ++i) await page.mouse.click(x, y, { button });
+    async clicks(points, button) {
+      for (const [x, y] of points) await page.mouse.click(x, y, { button });
     },
     async drag(from, to, button) {
       await page.mouse.move(...from);
@@ -202,8 +203,11 @@ async function launchWebKit() {
     concurrentClicks: false,  // one command at a time to WebKitWebDriver
     click: (at, button) => pointer([move(at), down(button), up(button)]),
     // One command for all: one WebDriver round trip a click would outlast a pass.
-    clicks: (at, button, count) => pointer([move(at),
-      ...Array.from({ length: count }, () => [down(button), up(button)]).flat()]),
+    // A pointer move costs WebKit a frame, a press or a release well under a millisecond: the
+    // pointer moves only to a point it is not at already.
+    clicks: (points, button) => pointer(points.map((at, i) => [
+      ...(i > 0 && at[0] === points[i - 1][0] && at[1] === points[i - 1][1] ? [] : [move(at)]),
+      down(button), up(button)]).flat()),
     drag: (from, to, button) => pointer([move(from), down(button), move(to), up(button)]),
     press(pressed, held = []) {
       const actions = [...held.map((modifier) => key('keyDown', modifier)),
