@@ -25,14 +25,6 @@ constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two captures whi
 // program under test its share of the processor.
 constexpr std::chrono::milliseconds WATCH_STEP{1};
 
-bool SamePixels(const Picture& a, const Picture& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y) {
-    if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) return false;
-  }
-  return true;
-}
-
 // The Linux binary draws its text with the unit tests' FreeType and is a command of its own; on
 // Wayland it is closed by the compositor, its server is the tests' shared one and xdg-shell
 // carries no icon. The .exe has Wine's X window but GDI's text, Wine's own fonts, Windows' frame and Windows' command
@@ -88,6 +80,14 @@ class Unstarted : public Program {
 };
 
 }  // namespace
+
+bool SamePixels(const Picture& a, const Picture& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y) {
+    if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) return false;
+  }
+  return true;
+}
 
 Program::~Program() = default;
 

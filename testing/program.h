@@ -132,6 +132,9 @@ class Program {
 
 inline constexpr int TIMED_OUT = -1;
 
+// Whether two pictures are of one size and every pixel of one is the other's.
+bool SamePixels(const Picture& a, const Picture& b);
+
 // The target an empty Launch::target stands for: KAPRENIA_UNDER_TEST, else this build's binary.
 std::string TargetUnderTest();
 // What `target` can do; an unknown target, nothing.

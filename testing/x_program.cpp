@@ -34,6 +34,10 @@ constexpr std::chrono::milliseconds LOOK_AGAIN{10};  // between two looks while 
 constexpr std::chrono::seconds KILLED_TIMEOUT{10};   // for a killed program to be reaped
 constexpr std::chrono::milliseconds FIND_STEP{100};  // looks for the window between two checks
                                                      // that the program still runs
+// weston's pointer is parked this far inside its output's top right corner, and looked for in a
+// square of this side below and right of it (all the output shows of it there).
+constexpr int PARK_SIDE = 8;
+constexpr std::chrono::seconds PARK_TIMEOUT{5};
 constexpr const char* CONTROL_PREFIX = "ctrl+";
 // The name of the .exe's copy that Wine's settings put in a virtual desktop, and how long
 // Wine's regedit may take to set them (it may start the prefix's wineserver).
@@ -532,8 +536,7 @@ class XProgram : public Program {
   // background (the colour of the output's far corner), in rows and columns mostly covered (the
   // cursor is not): the drawing area is at the bottom of it, as far from the bottom as from the
   // sides (a frame drawn by the client, a shadow all round and its title bar above). 0 until
-  // then. Then the pointer is put outside that window: weston takes X pointer motion as moves
-  // from where the pointer last entered its window.
+  // then. Then the pointer is parked on the background.
   WindowId FindInWeston() {
     const WindowId output = x_->FirstTopLevel(FIND_STEP);
     if (output == 0) return 0;
@@ -565,8 +568,27 @@ class XProgram : public Program {
       return 0;
     }
     inOutput_ = {left + side, bottom + 1 - side - HEIGHT, WIDTH, HEIGHT};
-    x_->MoveTo(output, shown.Width(), shown.Height());
+    ParkInWeston(output, shown.Width());
     return output;
+  }
+
+  // weston draws its pointer into its output where it last saw the X pointer, also after the
+  // pointer has left the output, and that can be over the window (where the pointer was when
+  // weston started). So the pointer is put into the output's top right corner, on the
+  // background, and waited for there: once weston draws it there, it has drawn the window
+  // without it. It enters from outside, as weston takes X pointer motion as moves from where
+  // the pointer last entered its window. A compositor that draws no pointer is waited for in
+  // vain, PARK_TIMEOUT long.
+  void ParkInWeston(WindowId output, int outputWidth) {
+    const Rect park{outputWidth - PARK_SIDE, PARK_SIDE, PARK_SIDE, PARK_SIDE};
+    const Picture before = x_->Capture(output, park);
+    x_->MoveTo(output, outputWidth, -1);
+    x_->MoveTo(output, park.x, park.y);
+    const auto deadline = std::chrono::steady_clock::now() + PARK_TIMEOUT;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!SamePixels(x_->Capture(output, park), before)) return;
+      std::this_thread::sleep_for(LOOK_AGAIN);
+    }
   }
 
   bool underWine_;
