@@ -231,7 +231,8 @@ class XProgram : public Program {
         why_ = "no setarch on PATH to run Wine without address-space randomization";
         return;
       }
-      argv = {setarch, Machine(), UNRANDOMIZED, wine};
+      wine_ = {setarch, Machine(), UNRANDOMIZED, wine};
+      argv = wine_;
       for (const auto& [name, value] : WineSettings()) {
         if (std::getenv(name.c_str()) == nullptr && !Sets(launch.setEnv, name)) {
           options_.setEnv.push_back(name + "=" + value);
@@ -270,7 +271,8 @@ class XProgram : public Program {
     x_.reset();
     if (pid_ > 0 && status_ == TIMED_OUT) EndChild(pid_, SIGKILL, KILLED_TIMEOUT);
     if (density_) density_->SetResources(resourcesBefore_);
-    if (windowsDpiSet_) SetWindowsDpi(WINDOWS_DPI);
+    std::string said;
+    if (windowsDpiSet_) SetWindowsDpi(WINDOWS_DPI, said);
     if (OwnWineSession()) EndWineSession(options_.setEnv);
     std::remove(options_.stdoutPath.c_str());
     std::remove(options_.stderrPath.c_str());
@@ -459,8 +461,10 @@ class XProgram : public Program {
   // that cannot be reached is left to the program to fail on.
   bool SetDesktopDensity() {
     if (underWine_) {
-      if (!SetWindowsDpi(scale_.dpi)) {
-        why_ = "Wine's reg did not set " + std::string(DESKTOP_KEY) + "\\" + DPI_VALUE;
+      std::string said;
+      if (!SetWindowsDpi(scale_.dpi, said)) {
+        why_ = "Wine's reg did not set " + std::string(DESKTOP_KEY) + "\\" + DPI_VALUE +
+               "; it said \"" + said + "\"";
         return false;
       }
       windowsDpiSet_ = true;
@@ -477,16 +481,21 @@ class XProgram : public Program {
     return true;
   }
 
-  // The prefix's LogPixels, with Wine's reg in the program's environment.
-  bool SetWindowsDpi(int dpi) {
-    const std::vector<std::string> reg = {FindOnPath("wine"), "reg", "add", DESKTOP_KEY, "/v",
-                                          DPI_VALUE, "/t", "REG_DWORD", "/d", std::to_string(dpi),
-                                          "/f"};
+  // The prefix's LogPixels, with Wine's reg in the program's environment, started as the
+  // program is (a Wine started with address-space randomization may end at once). What reg said
+  // on standard error goes into `said`.
+  bool SetWindowsDpi(int dpi, std::string& said) {
+    std::vector<std::string> reg = wine_;
+    reg.insert(reg.end(), {"reg", "add", DESKTOP_KEY, "/v", DPI_VALUE, "/t", "REG_DWORD", "/d",
+                           std::to_string(dpi), "/f"});
     ChildOptions quiet = options_;
     quiet.stdoutPath = NOWHERE;
-    quiet.stderrPath = NOWHERE;
+    quiet.stderrPath = TempPath("kaprenia-wine-reg") + ".err";
     const int pid = StartChild(reg, quiet);
-    return pid > 0 && WaitForChild(pid, REGEDIT_TIMEOUT) == 0;
+    const bool set = pid > 0 && WaitForChild(pid, REGEDIT_TIMEOUT) == 0;
+    said = ReadFile(quiet.stderrPath);
+    std::remove(quiet.stderrPath.c_str());
+    return set;
   }
 
   // Xvfb refuses connections for a moment after its last client left: try again until `until`.
@@ -599,6 +608,7 @@ class XProgram : public Program {
   std::string display_;
   std::string title_;
   ChildOptions options_;
+  std::vector<std::string> wine_;  // how Wine is started, under setarch
   std::string why_;  // why it could not be started
   int pid_ = -1;
   int status_ = TIMED_OUT;  // its exit status, once it has been reaped
